@@ -1,0 +1,4 @@
+# Device link core: framing, scrambling, the module binding, the connection logic (no Qt).
+add_library(device_core STATIC ${CMAKE_CURRENT_LIST_DIR}/report_channel.cpp)
+target_include_directories(device_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(device_core PUBLIC platform_core)

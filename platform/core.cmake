@@ -1,0 +1,4 @@
+# Operating-system layer: interfaces without Qt, with Linux implementations.
+add_library(platform_core STATIC ${CMAKE_CURRENT_LIST_DIR}/debug_output.cpp)
+target_include_directories(platform_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(platform_core PUBLIC Threads::Threads)
