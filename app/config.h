@@ -2,7 +2,10 @@
 // The values of Data.ini: read once at start-up, read-only afterwards.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pl {
 
@@ -21,6 +24,36 @@ struct Config {
     int m_iVer_L_ = -1;
     bool updateCheck = true;
 };
+
+// A Windows-style initialisation file, read with the private-profile rules: "[section]" lines,
+// "key=value" lines, sections and keys matched without regard to case, the first matching
+// section and the first matching key in it win, names and values trimmed, a value enclosed in a
+// matching pair of quotes loses them, lines starting with ';' are comments (no inline comments).
+// The text is UTF-16 (with a BOM), or UTF-8 where valid with any other byte taken as one
+// character of its own value, as a single-byte code page reads it.
+class IniFile {
+public:
+    // False (and no entries) when the file cannot be read.
+    bool Load(const std::string& path);
+    void LoadBytes(std::string_view bytes);
+
+    // The value of the key, as the private-profile string read returns it into a buffer of 4096
+    // characters (at most 4095 UTF-16 units); nullopt when the section or key is missing.
+    std::optional<std::u16string> Find(std::string_view section, std::string_view key) const;
+    // The value, or the empty text when the key is missing.
+    std::u16string ReadIniString(std::string_view section, std::string_view key) const;
+    // The value as the private-profile integer read gives it; -1 when the key is missing.
+    int ReadIniInt(std::string_view section, std::string_view key) const;
+
+private:
+    struct Entry { std::u16string key, value; };
+    struct Section { std::u16string name; std::vector<Entry> entries; };
+    std::vector<Section> sections_;
+};
+
+// The private-profile integer rule: optional sign, then decimal digits or "0x" and hexadecimal
+// digits, up to the first other character, wrapping in 32 bits; no digits gives 0.
+int ParseProfileInt(std::u16string_view value);
 
 // Built-in defaults of the build (CMake cache options POINTLARK_DEFAULT_VID / _PID).
 int BuiltInVendorId();
