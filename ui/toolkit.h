@@ -1,0 +1,30 @@
+#pragma once
+// Start-up of the toolkit layer and skin loading.
+#include <QtCore/QString>
+
+class QWidget;
+class QApplication;
+
+namespace pl::ui {
+
+struct ToolkitOptions {
+    QString resDir;          // directory with the skins, images and theme (ExeDirectory + "res")
+    bool applyTheme = true;  // apply resDir/theme.qss to the application
+};
+
+// Call once after the QApplication exists: remembers the res directory, registers our widgets
+// with the skin loader and applies the theme. Returns false when resDir does not exist
+// (the program still runs, unstyled, and skins fail to load).
+bool InitToolkit(const ToolkitOptions& options);
+QString ResourceDir();            // with no trailing slash
+QString ResourcePath(const QString& relative);  // resDir + "/" + relative
+
+// Loads a Qt Designer skin file from the res directory (e.g. "msg.xml", "macrolistitem.xml"):
+// texts of controls with lookup on are stored as keys and shown through the language, signals
+// are wired to the notification pump. nullptr (and error) when the file is missing or invalid.
+QWidget* LoadSkin(const QString& file, QWidget* parent = nullptr, QString* error = nullptr);
+
+// Makes the controls under root notify (done by LoadSkin; needed only for widgets built in code).
+void WireControls(QWidget* root);
+
+} // namespace pl::ui
