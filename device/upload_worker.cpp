@@ -1,0 +1,71 @@
+#include "device/upload_worker.h"
+
+#include <cstring>
+
+namespace pl {
+
+UploadWorker::UploadWorker(UploadSteps steps, const std::atomic<int>& deviceState, std::function<void()> notifyDone)
+    : steps_(std::move(steps)), deviceState_(deviceState), notifyDone_(std::move(notifyDone)),
+      applied_(std::make_unique<ProfileData>()) {
+    std::memset(applied_.get(), 0, sizeof(ProfileData));
+}
+
+UploadWorker::~UploadWorker() { Stop(); }
+
+void UploadWorker::Start(const ProfileData& applied) {
+    if (thread_.joinable()) return;
+    std::memcpy(applied_.get(), &applied, sizeof(ProfileData));
+    thread_ = std::thread([this] { Run(); });
+}
+
+void UploadWorker::Stop() {
+    if (!thread_.joinable()) return;
+    queue_.Post(ThreadMessage{kMsgQuit, 0, 0, {}});
+    thread_.join();
+}
+
+void UploadWorker::RequestUpload(const ProfileData& current) {
+    auto copy = std::make_unique<ProfileData>();
+    std::memcpy(copy.get(), &current, sizeof(ProfileData));
+    pending_.fetch_add(1);
+    queue_.Post(ThreadMessage{kMsgUploadRequest, 0, 0, std::move(copy)});
+}
+
+void UploadWorker::PostThreadMessage(unsigned msg, uintptr_t wparam, intptr_t lparam,
+                                     std::unique_ptr<const ProfileData> profile) {
+    if (msg == kMsgUploadRequest && wparam == 0 && profile) pending_.fetch_add(1);
+    queue_.Post(ThreadMessage{msg, wparam, lparam, std::move(profile)});
+}
+
+std::vector<std::unique_ptr<ProfileData>> UploadWorker::TakeFinished() {
+    std::lock_guard<std::mutex> lock(finishedMutex_);
+    return std::move(finished_);
+}
+
+void UploadWorker::Run() {
+    for (;;) {
+        ThreadMessage m = queue_.Get();
+        if (m.msg == kMsgQuit) return;
+        Handle(m);
+    }
+}
+
+void UploadWorker::Handle(ThreadMessage& m) {
+    // Only 0x670 with first parameter 0 is an upload request; one without a profile copy has
+    // nothing stable to upload and is ignored as well.
+    if (m.msg != kMsgUploadRequest || m.wparam != 0 || !m.profile) return;
+    const ProfileData& profile = *m.profile;
+    if (steps_.applyPointerSettings) steps_.applyPointerSettings(profile, *applied_);
+    std::memcpy(applied_.get(), &profile, sizeof(ProfileData));
+    if (deviceState_.load() == 1 && steps_.uploadProfile) steps_.uploadProfile(profile);
+    {
+        auto done = std::make_unique<ProfileData>();
+        std::memcpy(done.get(), &profile, sizeof(ProfileData));
+        std::lock_guard<std::mutex> lock(finishedMutex_);
+        finished_.push_back(std::move(done));
+    }
+    pending_.fetch_sub(1);
+    if (notifyDone_) notifyDone_();
+}
+
+} // namespace pl

@@ -1,0 +1,70 @@
+#pragma once
+// The upload worker: the program's only second thread. It receives upload requests (thread
+// message 0x670) that carry a copy of the profile taken on the user-interface thread, applies the
+// pointer settings, uploads when the mouse is connected and reports each finished upload back.
+//
+// The worker never touches the record lists, the store or a control. What must happen on the
+// user-interface thread afterwards (take the applied copy, save Data.bin and profile.bin, hide the
+// busy indicator) is announced through notifyDone, which the window turns into a window message;
+// the window then calls TakeFinished. That keeps every access to the live lists on one thread.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "device/thread_messages.h"
+#include "storage/profile_record.h"
+
+namespace pl {
+
+struct UploadSteps {
+    // Applies the pointer settings of `profile` that differ from `applied` (the last applied copy).
+    std::function<void(const ProfileData& profile, const ProfileData& applied)> applyPointerSettings;
+    // Writes the profile into the mouse. Called only while the device state is 1.
+    std::function<void(const ProfileData& profile)> uploadProfile;
+};
+
+class UploadWorker {
+public:
+    // deviceState is read on the worker thread; it must outlive the worker.
+    UploadWorker(UploadSteps steps, const std::atomic<int>& deviceState, std::function<void()> notifyDone);
+    ~UploadWorker();  // Stop()
+    UploadWorker(const UploadWorker&) = delete;
+    UploadWorker& operator=(const UploadWorker&) = delete;
+
+    // Starts the thread; `applied` seeds the worker's copy of the last applied profile.
+    void Start(const ProfileData& applied);
+    // Posts the quit message and waits for the thread (after the upload in progress, if any).
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+    std::thread::id ThreadId() const { return thread_.get_id(); }
+
+    // Copies `current` on the calling thread and posts 0x670 (0, 0) with the copy.
+    void RequestUpload(const ProfileData& current);
+    // Any thread message, as a thread's message queue takes it.
+    void PostThreadMessage(unsigned msg, uintptr_t wparam, intptr_t lparam,
+                           std::unique_ptr<const ProfileData> profile = {});
+
+    // The profiles whose upload finished since the last call, oldest first (user-interface thread).
+    std::vector<std::unique_ptr<ProfileData>> TakeFinished();
+    // Requests posted through RequestUpload that have not finished yet.
+    int Pending() const { return pending_.load(); }
+
+private:
+    void Run();
+    void Handle(ThreadMessage& m);
+
+    UploadSteps steps_;
+    const std::atomic<int>& deviceState_;
+    std::function<void()> notifyDone_;
+    ThreadMessageQueue queue_;
+    std::thread thread_;
+    std::unique_ptr<ProfileData> applied_;  // worker thread only once started
+    std::mutex finishedMutex_;
+    std::vector<std::unique_ptr<ProfileData>> finished_;
+    std::atomic<int> pending_{0};
+};
+
+} // namespace pl
