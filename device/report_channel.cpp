@@ -28,13 +28,22 @@ void FromWord(FeatureReport& b, uint64_t w) {
 }
 } // namespace
 
+namespace detail {
+void RotateLeft(FeatureReport& block) {
+    const uint64_t w = ToWord(block);
+    FromWord(block, (w << link::kRotateBits) | (w >> (64 - link::kRotateBits)));
+}
+void RotateRight(FeatureReport& block) {
+    const uint64_t w = ToWord(block);
+    FromWord(block, (w >> link::kRotateBits) | (w << (64 - link::kRotateBits)));
+}
+} // namespace detail
+
 void ScrambleReport(FeatureReport& block, const uint8_t key[6]) {
     FeatureReport p;
     for (int i = 0; i < 8; ++i) p[i] = block[link::kPermutation[i]];
     for (int k = 0; k < 6; ++k) p[link::kKeyPositions[k]] ^= key[k];
-    uint64_t w = ToWord(p);
-    w = (w << link::kRotateBits) | (w >> (64 - link::kRotateBits));
-    FromWord(p, w);
+    detail::RotateLeft(p);
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(p[i] + link::kAddConstants[i]);
     block = p;
 }
@@ -42,9 +51,7 @@ void ScrambleReport(FeatureReport& block, const uint8_t key[6]) {
 void UnscrambleReport(FeatureReport& block, const uint8_t key[6]) {
     FeatureReport p = block;
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(p[i] - link::kAddConstants[i]);
-    uint64_t w = ToWord(p);
-    w = (w >> link::kRotateBits) | (w << (64 - link::kRotateBits));
-    FromWord(p, w);
+    detail::RotateRight(p);
     for (int k = 0; k < 6; ++k) p[link::kKeyPositions[k]] ^= key[k];
     for (int i = 0; i < 8; ++i) block[link::kPermutation[i]] = p[i];
 }

@@ -32,6 +32,13 @@ uint8_t ReportChecksum(const FeatureReport& report);
 void ScrambleReport(FeatureReport& block, const uint8_t key[6]);
 void UnscrambleReport(FeatureReport& block, const uint8_t key[6]);
 
+namespace detail {
+// The rotation stage of scrambling on its own: the block as one 64-bit number, byte 0 most
+// significant, rotated by the link's bit count.
+void RotateLeft(FeatureReport& block);
+void RotateRight(FeatureReport& block);
+} // namespace detail
+
 // What a frame carries decides the wait after it.
 enum class FrameKind { ColourTable, DpiTable, ButtonTable };
 

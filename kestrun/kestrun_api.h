@@ -21,6 +21,16 @@ typedef int (*Kestrun_WriteUSB)(unsigned char* buffer, int length);     /* 32 by
 typedef void (*Kestrun_Close_DevMonitor)(void);
 typedef int (*Kestrun_ReadUSB)(unsigned char* buffer, int length);
 
+/* Optional extra exports: why the last open found no usable mouse. The program resolves them
+   when present and treats their absence as "no detail". */
+#define KESTRUN_STATUS_OK 0
+#define KESTRUN_STATUS_ABSENT 1
+#define KESTRUN_STATUS_NO_PERMISSION 2
+typedef int (*Kestrun_GetStatus_Fn)(void);
+/* Writes a NUL-terminated text (the device node or socket concerned) into buffer, at most size
+   bytes including the terminator; returns the full length of the text. */
+typedef int (*Kestrun_GetStatusDetail_Fn)(char* buffer, int size);
+
 #ifdef __cplusplus
 }
 #endif
