@@ -1,1 +1,190 @@
 #include "storage/record_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "storage/file_io.h"
+#include "storage/names.h"
+#include "storage/profile_defaults.h"
+
+namespace pl {
+
+namespace {
+
+// Stored names are at most 49 units, so a lookup compares what the name would be once stored.
+bool SameName(const NameField& field, std::u16string_view name) {
+    return NamesEqualNoCase(ReadName(field), FitName(name));
+}
+
+template <class List>
+bool AnyFolder(std::u16string_view name, const List& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return SameName(r->folder, name); });
+}
+
+template <class List>
+bool AnyItem(std::u16string_view folder, std::u16string_view name, const List& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& r) { return SameName(r->folder, folder) && SameName(r->name, name); });
+}
+
+template <class T>
+bool SaveList(const RecordStore& store, const char* fileName, const std::vector<std::unique_ptr<T>>& list) {
+    if (!EnsureDirectory(store.DataDir())) return false;
+    std::vector<ByteSpan> pieces;
+    pieces.reserve(list.size());
+    for (const auto& r : list) pieces.push_back({r.get(), sizeof(T)});
+    return WriteFileAtomically(store.FilePath(fileName), pieces);
+}
+
+// Loads whole records; a trailing partial record is dropped. False when the file could not be
+// read (errnoOut tells why); the list is then empty.
+template <class T>
+bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, int* errnoOut) {
+    list.clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, errnoOut)) return false;
+    try {
+        list = RecordsFromBytes<T>(bytes.data(), bytes.size());
+    } catch (...) {
+        list.clear();
+        if (errnoOut) *errnoOut = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
+// The first maxUnits units of s, never ending in the first half of a surrogate pair.
+std::u16string Prefix(const std::u16string& s, std::size_t maxUnits) {
+    std::size_t n = std::min(s.size(), maxUnits);
+    if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+    return s.substr(0, n);
+}
+
+// head followed by tail, head shortened so that the whole fits a record name.
+std::u16string Compose(const std::u16string& head, const std::string& tail) {
+    std::u16string t(tail.begin(), tail.end());  // ASCII digits and '_'
+    std::size_t room = t.size() >= kNameMaxChars ? 0 : kNameMaxChars - t.size();
+    return Prefix(head, room) + t;
+}
+
+} // namespace
+
+bool ProfileNameExists(std::u16string_view name, const ProfileList& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return SameName(r->profileName, name); });
+}
+bool NameExists(std::u16string_view name, const MacroList& list) { return AnyFolder(name, list); }
+bool NameExists(std::u16string_view name, const GunList& list) { return AnyFolder(name, list); }
+bool ItemExists(std::u16string_view folder, std::u16string_view name, const MacroList& list) {
+    return AnyItem(folder, name, list);
+}
+bool ItemExists(std::u16string_view folder, std::u16string_view name, const GunList& list) {
+    return AnyItem(folder, name, list);
+}
+
+std::u16string DefaultProfileName(std::string_view baseUtf8, const ProfileList& list) {
+    const std::u16string base = Utf8ToUtf16(baseUtf8);
+    const std::u16string candidate = Compose(base, std::to_string(list.size() + 1));
+    if (!ProfileNameExists(candidate, list)) return candidate;
+    for (unsigned long n = 1;; ++n) {
+        std::u16string name = Compose(candidate, "_" + std::to_string(n));
+        if (!ProfileNameExists(name, list)) return name;
+    }
+}
+
+RecordStore::RecordStore(std::string exeDirectory) : exeDir_(std::move(exeDirectory)) {
+    if (!exeDir_.empty() && exeDir_.back() != '/') exeDir_.push_back('/');
+}
+
+std::string RecordStore::DataDir() const { return exeDir_ + "Data"; }
+
+std::string RecordStore::FilePath(std::string_view fileName) const {
+    return exeDir_ + "Data/" + std::string(fileName);
+}
+
+void RecordStore::LoadDefaultTemplate() {
+    defaultTemplate = ProfileData{};
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(FilePath(kDefaultTemplateFileName), bytes)) return;
+    std::memcpy(&defaultTemplate, bytes.data(), std::min(bytes.size(), sizeof(ProfileData)));
+}
+
+void RecordStore::LoadState() {
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    if (ReadWholeFile(FilePath(kStateFileName), bytes, &err)) {
+        // A short file leaves the fields it does not cover as they were.
+        std::memcpy(&appState, bytes.data(), std::min(bytes.size(), sizeof(AppState)));
+        return;
+    }
+    appState = AppState{};
+    // Only a missing file is created; one that exists but cannot be read is left alone.
+    if (err == ENOENT) SaveState();
+}
+
+void RecordStore::LoadProfiles(int sensorId, const ITextLookup& text) {
+    currentProfile = nullptr;
+    int err = 0;
+    bool read = LoadList(FilePath(kProfileFileName), profileList, &err);
+    if (profileList.empty()) {
+        // Missing or empty: one default profile, saved. Unreadable: the same profile in memory
+        // only, so that start-up does not replace a file it could not read.
+        if (read || err == ENOENT) {
+            MakeDefaultProfile(sensorId, text);
+        } else {
+            auto r = std::make_unique<ProfileData>();
+            ApplyProfileDefaults(*r, sensorId);
+            WriteName(r->profileName, DefaultProfileName(text.GetText("profile_text"), profileList));
+            profileList.push_back(std::move(r));
+        }
+    }
+    ValidateCurrentProfile();
+}
+
+void RecordStore::LoadMacros() { LoadList(FilePath(kMacroFileName), macroList, nullptr); }
+void RecordStore::LoadGuns() { LoadList(FilePath(kGunFileName), gunList, nullptr); }
+
+bool RecordStore::SaveState(const AppState& state) const {
+    if (!EnsureDirectory(DataDir())) return false;
+    return WriteFileAtomically(FilePath(kStateFileName), &state, sizeof state);
+}
+bool RecordStore::SaveProfiles(const ProfileList& list) const { return SaveList(*this, kProfileFileName, list); }
+bool RecordStore::SaveMacros(const MacroList& list) const { return SaveList(*this, kMacroFileName, list); }
+bool RecordStore::SaveGuns(const GunList& list) const { return SaveList(*this, kGunFileName, list); }
+
+bool RecordStore::SetCurrentIndex(int index) {
+    ProfileData* r = RecordByIndex(index, profileList);
+    if (!r) return false;
+    appState.currentIndex = index;
+    currentProfile = r;
+    return true;
+}
+
+void RecordStore::ValidateCurrentProfile() {
+    if (!SetCurrentIndex(appState.currentIndex)) {
+        appState.currentIndex = 0;
+        currentProfile = RecordByIndex(0, profileList);
+    }
+}
+
+ProfileData* RecordStore::MakeDefaultProfile(int sensorId, const ITextLookup& text) {
+    auto r = std::make_unique<ProfileData>();  // all bytes zero
+    ApplyProfileDefaults(*r, sensorId);
+    WriteName(r->profileName, DefaultProfileName(text.GetText("profile_text"), profileList));
+    ProfileData* p = r.get();
+    profileList.push_back(std::move(r));
+    SaveProfiles();
+    return p;
+}
+
+bool RecordStore::RemoveByFolder(std::u16string_view folder, MacroList& list) {
+    std::erase_if(list, [&](const auto& r) { return SameName(r->folder, folder); });
+    return SaveMacros(list);
+}
+
+bool RecordStore::RemoveByFolder(std::u16string_view folder, GunList& list) {
+    std::erase_if(list, [&](const auto& r) { return SameName(r->folder, folder); });
+    return SaveGuns(list);
+}
+
+} // namespace pl
