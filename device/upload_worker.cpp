@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#include "app/config.h"
+#include "device/connection.h"
+#include "settings/pointer_apply.h"
+#include "settings/settings_upload.h"
+#include "storage/record_store.h"
+
 namespace pl {
 
 UploadWorker::UploadWorker(UploadSteps steps, const std::atomic<int>& deviceState, std::function<void()> notifyDone)
@@ -66,6 +72,27 @@ void UploadWorker::Handle(ThreadMessage& m) {
     }
     pending_.fetch_sub(1);
     if (notifyDone_) notifyDone_();
+}
+
+UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, IPointerSettings& system) {
+    UploadSteps steps;
+    steps.applyPointerSettings = [&system](const ProfileData& now, const ProfileData& applied) {
+        ApplyPointerSettings(now, applied, system);
+    };
+    steps.uploadProfile = [&connection, config](const ProfileData& p) {
+        if (ReportChannel* channel = connection.channel()) UploadProfile(*channel, p, config);
+    };
+    return steps;
+}
+
+int FinishUploads(UploadWorker& worker, RecordStore& store, bool* saveOk) {
+    auto finished = worker.TakeFinished();
+    if (finished.empty()) return 0;
+    std::memcpy(&store.appliedCopy, finished.back().get(), sizeof(ProfileData));
+    const bool state = store.SaveState();
+    const bool profiles = store.SaveProfiles();
+    if (saveOk) *saveOk = state && profiles;
+    return static_cast<int>(finished.size());
 }
 
 } // namespace pl

@@ -67,4 +67,19 @@ private:
     std::atomic<int> pending_{0};
 };
 
+class DeviceConnection;
+class RecordStore;
+class IPointerSettings;
+struct Config;
+
+// The steps of a real upload: the pointer settings through `system`, the profile through the
+// connection's serialised channel.
+UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, IPointerSettings& system);
+
+// User-interface thread, after the worker announced finished uploads: the last finished profile
+// becomes the store's appliedCopy, then Data.bin and profile.bin are saved from the live lists.
+// Returns how many uploads finished (0: nothing to do). saveOk, when given, is false when a
+// file could not be written.
+int FinishUploads(UploadWorker& worker, RecordStore& store, bool* saveOk = nullptr);
+
 } // namespace pl
