@@ -44,6 +44,7 @@ public:
     size_t Pending() const { return answers_.size(); }
 
 private:
+    std::optional<QString> Next();
     std::deque<std::optional<QString>> answers_;
     std::vector<Asked> asked_;
 };

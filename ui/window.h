@@ -4,15 +4,17 @@
 #include <map>
 #include <memory>
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtWidgets/QWidget>
 #include "platform/window_handle.h"
 #include "ui/control.h"
 #include "ui/messages.h"
 #include "ui/notify.h"
 
-class QWidget;
 class QIcon;
 class QEventLoop;
+class QTimer;
 
 namespace pl::ui {
 
@@ -87,6 +89,7 @@ public:
     // windowName becomes the widget's title until SetTitle. False when the skin cannot be loaded.
     bool Create(WindowImplBase* owner, const QString& windowName, unsigned flags = kWindowTool);
     bool IsCreated() const;
+    QString LastError() const { return lastError_; }  // why Create failed
     QWidget* GetWidget() const;  // the top-level widget, null before Create / after destruction
     WindowImplBase* Owner() const { return owner_; }
 
@@ -134,17 +137,18 @@ private:
     friend class WindowHost;
     void DestroyWindow();
     void HostClosedBySystem();
-    void DeliverPosted(unsigned msg, uintptr_t wparam, intptr_t lparam);
 
     PaintManager pm_;
     WindowImplBase* owner_ = nullptr;
-    QWidget* host_ = nullptr;
+    QPointer<QWidget> host_;
     QEventLoop* modalLoop_ = nullptr;
     int result_ = kResultSystemClose;
+    bool closed_ = false;
     bool destroying_ = false;
+    QString lastError_;
     std::shared_ptr<PostState> post_;
     PlWindowHandle handle_{};
-    std::map<int, class QTimer*> windowTimers_;
+    std::map<int, QTimer*> windowTimers_;
 };
 
 } // namespace pl::ui

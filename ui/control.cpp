@@ -1,0 +1,387 @@
+#include "ui/control.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
+#include <QtGui/QStandardItemModel>
+
+#include "ui/color_palette.h"
+#include "ui/internal.h"
+#include "ui/language.h"
+#include "ui/notify.h"
+#include "ui/toolkit.h"
+
+namespace pl::ui {
+namespace {
+
+constexpr int kComboKeyRole = Qt::UserRole + 101;
+
+QString TimerName(int id) { return QStringLiteral("pl_timer_%1").arg(id); }
+
+QLabel* MakeTextRow(const QString& text, bool lookup) {
+    auto* label = new QLabel;
+    label->setProperty("listrow", true);
+    label->setProperty("resourcetext", lookup);
+    if (lookup) detail::ShowKeyText(label, text);
+    else label->setText(text);
+    return label;
+}
+
+} // namespace
+
+QString Control::Name() const { return w_ ? w_->objectName() : QString(); }
+
+Control Control::Find(const QString& name) const {
+    if (!w_ || name.isEmpty()) return Control();
+    return Control(w_->findChild<QWidget*>(name));
+}
+
+void Control::SetText(const QString& text) {
+    if (!w_) return;
+    if (detail::LookupOn(w_)) detail::ShowKeyText(w_, text);
+    else {
+        w_->setProperty("pl_textkey", QVariant());
+        detail::RawSetText(w_, text);
+    }
+}
+
+QString Control::GetText() const {
+    if (!w_) return {};
+    if (detail::LookupOn(w_)) {
+        const QVariant key = w_->property("pl_textkey");
+        if (key.isValid()) return key.toString();
+    }
+    return detail::RawText(w_);
+}
+
+QString Control::ShownText() const { return w_ ? detail::RawText(w_) : QString(); }
+
+void Control::SetResourceText(bool lookup) {
+    if (!w_ || IsResourceText() == lookup) return;
+    const QString current = GetText();
+    w_->setProperty("resourcetext", lookup);
+    SetText(current);
+}
+
+bool Control::IsResourceText() const { return w_ && detail::LookupOn(w_); }
+
+void Control::SetToolTip(const QString& key) {
+    if (!w_) return;
+    w_->setProperty("pl_tipkey", key);
+    w_->setToolTip(pl::ui::GetText(key));
+}
+
+void Control::SetMaxChar(int n) {
+    if (auto* e = as<QLineEdit>()) e->setMaxLength(n);
+}
+
+void Control::SetVisible(bool visible) {
+    if (w_) w_->setVisible(visible);
+}
+
+bool Control::IsVisible() const { return w_ && !w_->isHidden(); }
+
+void Control::SetEnabled(bool enabled) {
+    if (w_) w_->setEnabled(enabled);
+}
+
+bool Control::IsEnabled() const { return w_ && w_->isEnabled(); }
+
+void Control::SetFocus() {
+    if (w_) w_->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::Select(bool selected, bool notify) {
+    auto* b = as<QAbstractButton>();
+    if (!b) return;
+    std::optional<detail::SuppressNotify> quiet;
+    if (!notify) quiet.emplace();
+    if (!selected && b->group() && b->group()->exclusive()) {
+        // An exclusive group refuses to uncheck its checked button; do it the long way.
+        QButtonGroup* g = b->group();
+        g->setExclusive(false);
+        b->setChecked(false);
+        g->setExclusive(true);
+        return;
+    }
+    if (!selected && b->autoExclusive()) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+        return;
+    }
+    if (!b->isCheckable()) b->setCheckable(true);
+    b->setChecked(selected);
+}
+
+bool Control::IsSelected() const {
+    auto* b = as<QAbstractButton>();
+    return b && b->isChecked();
+}
+
+void Control::SetCheck(bool checked, bool notify) {
+    auto* b = as<QAbstractButton>();
+    if (!b || b->isChecked() == checked) return;
+    {
+        detail::SuppressNotify quiet;
+        b->setChecked(checked);
+    }
+    if (notify) detail::Raise(b, notify::kCheckClick, checked ? 1 : 0);
+}
+
+bool Control::GetCheck() const { return IsSelected(); }
+
+void Control::SetMinValue(int v) {
+    detail::SuppressNotify quiet;
+    if (auto* s = as<QAbstractSlider>()) s->setMinimum(v);
+    else if (auto* p = as<QProgressBar>()) p->setMinimum(v);
+}
+
+void Control::SetMaxValue(int v) {
+    detail::SuppressNotify quiet;
+    if (auto* s = as<QAbstractSlider>()) s->setMaximum(v);
+    else if (auto* p = as<QProgressBar>()) p->setMaximum(v);
+}
+
+void Control::SetRange(int min, int max) {
+    detail::SuppressNotify quiet;
+    if (auto* s = as<QAbstractSlider>()) s->setRange(min, max);
+    else if (auto* p = as<QProgressBar>()) p->setRange(min, max);
+}
+
+int Control::GetMinValue() const {
+    if (auto* s = as<QAbstractSlider>()) return s->minimum();
+    if (auto* p = as<QProgressBar>()) return p->minimum();
+    return 0;
+}
+
+int Control::GetMaxValue() const {
+    if (auto* s = as<QAbstractSlider>()) return s->maximum();
+    if (auto* p = as<QProgressBar>()) return p->maximum();
+    return 0;
+}
+
+void Control::SetValue(int v) {
+    detail::SuppressNotify quiet;
+    if (auto* s = as<QAbstractSlider>()) s->setValue(v);
+    else if (auto* p = as<QProgressBar>()) p->setValue(v);
+}
+
+int Control::GetValue() const {
+    if (auto* s = as<QAbstractSlider>()) return s->value();
+    if (auto* p = as<QProgressBar>()) return p->value();
+    return 0;
+}
+
+int Control::AddItem(const QString& text, int height, bool lookup) {
+    detail::SuppressNotify quiet;
+    if (auto* c = as<QComboBox>()) {
+        c->addItem(lookup ? pl::ui::GetText(text) : text);
+        const int i = c->count() - 1;
+        if (lookup) c->setItemData(i, text, kComboKeyRole);
+        if (height > 0) c->setItemData(i, QSize(0, height), Qt::SizeHintRole);
+        return i;
+    }
+    if (as<QListWidget>()) return AddRow(MakeTextRow(text, lookup), height);
+    return -1;
+}
+
+int Control::AddRow(QWidget* row, int height) {
+    auto* l = as<QListWidget>();
+    if (!l) {
+        delete row;
+        return -1;
+    }
+    InsertRow(l->count(), row, height);
+    return l->count() - 1;
+}
+
+void Control::InsertRow(int index, QWidget* row, int height) {
+    auto* l = as<QListWidget>();
+    if (!l) {
+        delete row;
+        return;
+    }
+    detail::SuppressNotify quiet;
+    index = std::clamp(index, 0, l->count());
+    auto* item = new QListWidgetItem;
+    item->setSizeHint(QSize(row->sizeHint().width(), height > 0 ? height : row->sizeHint().height()));
+    l->insertItem(index, item);
+    l->setItemWidget(item, row);
+    WireControls(row);
+}
+
+Control Control::Item(int index) const {
+    auto* l = as<QListWidget>();
+    if (!l || index < 0 || index >= l->count()) return Control();
+    return Control(l->itemWidget(l->item(index)));
+}
+
+QString Control::ItemText(int index) const {
+    if (auto* c = as<QComboBox>()) {
+        const QVariant key = c->itemData(index, kComboKeyRole);
+        return key.isValid() ? key.toString() : c->itemText(index);
+    }
+    const Control row = Item(index);
+    return row ? row.GetText() : QString();
+}
+
+void Control::SetItemText(int index, const QString& text) {
+    if (auto* c = as<QComboBox>()) {
+        if (index < 0 || index >= c->count()) return;
+        if (c->itemData(index, kComboKeyRole).isValid()) {
+            c->setItemData(index, text, kComboKeyRole);
+            c->setItemText(index, pl::ui::GetText(text));
+        } else {
+            c->setItemText(index, text);
+        }
+        return;
+    }
+    Control row = Item(index);
+    if (row) row.SetText(text);
+}
+
+void Control::RemoveItem(int index) {
+    detail::SuppressNotify quiet;
+    if (auto* c = as<QComboBox>()) {
+        if (index >= 0 && index < c->count()) c->removeItem(index);
+    } else if (auto* l = as<QListWidget>()) {
+        if (index >= 0 && index < l->count()) delete l->takeItem(index);
+    }
+}
+
+void Control::RemoveAll() {
+    detail::SuppressNotify quiet;
+    if (auto* c = as<QComboBox>()) c->clear();
+    else if (auto* l = as<QListWidget>()) l->clear();
+}
+
+int Control::GetCount() const {
+    if (auto* c = as<QComboBox>()) return c->count();
+    if (auto* l = as<QListWidget>()) return l->count();
+    if (auto* s = as<QStackedWidget>()) return s->count();
+    if (auto* t = as<QTabWidget>()) return t->count();
+    return 0;
+}
+
+void Control::SelectItem(int index, bool notify, bool takeFocus) {
+    if (!w_) return;
+    std::optional<detail::SuppressNotify> quiet;
+    if (!notify || index < 0) quiet.emplace();
+    if (auto* c = as<QComboBox>()) {
+        if (index >= c->count()) return;
+        c->setCurrentIndex(index);
+    } else if (auto* l = as<QListWidget>()) {
+        if (index >= l->count()) return;
+        if (index < 0) {
+            l->setCurrentRow(-1);
+            l->clearSelection();
+        } else {
+            l->setCurrentRow(index);
+        }
+    } else if (auto* s = as<QStackedWidget>()) {
+        if (index >= 0 && index < s->count()) s->setCurrentIndex(index);
+    } else if (auto* t = as<QTabWidget>()) {
+        if (index >= 0 && index < t->count()) t->setCurrentIndex(index);
+    } else {
+        return;
+    }
+    if (takeFocus) w_->setFocus(Qt::OtherFocusReason);
+}
+
+int Control::GetCurSel() const {
+    if (auto* c = as<QComboBox>()) return c->currentIndex();
+    if (auto* l = as<QListWidget>()) return l->currentRow();
+    if (auto* s = as<QStackedWidget>()) return s->currentIndex();
+    if (auto* t = as<QTabWidget>()) return t->currentIndex();
+    return -1;
+}
+
+void Control::EnsureVisible(int index) {
+    auto* l = as<QListWidget>();
+    if (l && index >= 0 && index < l->count()) l->scrollToItem(l->item(index));
+}
+
+void Control::ScrollToEnd() {
+    if (auto* l = as<QListWidget>()) l->scrollToBottom();
+}
+
+void Control::SetBkColor(uint32_t argb) {
+    if (!w_) return;
+    if (!w_->property("pl_basesheet").isValid()) w_->setProperty("pl_basesheet", w_->styleSheet());
+    const QString base = w_->property("pl_basesheet").toString();
+    w_->setProperty("pl_bkcolor", argb == 0 ? QVariant() : QVariant(uint(argb)));
+    if (argb == 0) {
+        w_->setStyleSheet(base);
+        return;
+    }
+    const QString rule = QStringLiteral("background-color: rgba(%1, %2, %3, %4);")
+                             .arg((argb >> 16) & 0xFF)
+                             .arg((argb >> 8) & 0xFF)
+                             .arg(argb & 0xFF)
+                             .arg((argb >> 24) & 0xFF);
+    w_->setAttribute(Qt::WA_StyledBackground, true);
+    w_->setStyleSheet(base.isEmpty() ? rule : base + QLatin1Char('\n') + rule);
+}
+
+uint32_t Control::GetBkColor() const {
+    if (!w_) return 0;
+    return w_->property("pl_bkcolor").toUInt();
+}
+
+void Control::SetBkImage(const QString& spec) {
+    if (w_) detail::InstallBkImage(w_, spec);
+}
+
+QString Control::GetBkImage() const { return w_ ? w_->property("pl_bkimage").toString() : QString(); }
+
+void Control::SetSelectColor(uint32_t argb) {
+    if (auto* p = as<ColorPalette>()) p->SetSelectColor(argb);
+}
+
+uint32_t Control::GetSelectColor() const {
+    auto* p = as<ColorPalette>();
+    return p ? p->GetSelectColor() : 0;
+}
+
+void Control::SetTimer(int id, int ms) {
+    if (!w_) return;
+    auto* t = w_->findChild<QTimer*>(TimerName(id), Qt::FindDirectChildrenOnly);
+    if (!t) {
+        t = new QTimer(w_);
+        t->setObjectName(TimerName(id));
+        QWidget* w = w_;
+        QObject::connect(t, &QTimer::timeout, w, [w, id] { detail::Raise(w, notify::kTimer, uintptr_t(id), id); });
+    }
+    t->start(std::max(ms, 0));
+}
+
+void Control::KillTimer(int id) {
+    if (!w_) return;
+    if (auto* t = w_->findChild<QTimer*>(TimerName(id), Qt::FindDirectChildrenOnly)) {
+        t->stop();
+        t->setObjectName(QString());
+        t->deleteLater();
+    }
+}
+
+bool Control::HasTimer(int id) const {
+    if (!w_) return false;
+    auto* t = w_->findChild<QTimer*>(TimerName(id), Qt::FindDirectChildrenOnly);
+    return t && t->isActive();
+}
+
+} // namespace pl::ui

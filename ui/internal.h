@@ -1,0 +1,31 @@
+#pragma once
+// Shared by the toolkit's own sources; not for pages.
+#include <cstdint>
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace pl::ui::detail {
+
+// Raises a notification of w to the window that holds it (nothing when w has no name, is not
+// inside a window, or notifications are suppressed).
+void Raise(QWidget* w, const char* type, uintptr_t wparam = 0, intptr_t lparam = 0);
+
+// While one of these lives, Raise does nothing (operations from code with notify = false).
+struct SuppressNotify {
+    SuppressNotify();
+    ~SuppressNotify();
+};
+
+// Text lookup rules shared by the loader and the facade.
+bool TakesLookup(const QWidget* w);      // the kind shows keys (labels, buttons, ...)
+bool LookupOn(const QWidget* w);         // kind and not switched off
+void ShowKeyText(QWidget* w, const QString& key);
+void RawSetText(QWidget* w, const QString& text);
+QString RawText(const QWidget* w);
+void RefreshAllTexts();
+
+// Background image painting (installed on demand by Control::SetBkImage).
+void InstallBkImage(QWidget* w, const QString& spec);
+
+} // namespace pl::ui::detail

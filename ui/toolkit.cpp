@@ -1,0 +1,343 @@
+#include "ui/toolkit.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPixmap>
+#include <QtUiTools/QUiLoader>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
+
+#include "ui/color_palette.h"
+#include "ui/internal.h"
+#include "ui/language.h"
+#include "ui/notify.h"
+
+namespace pl::ui {
+namespace {
+
+QString g_resDir;
+int g_suppress = 0;
+
+constexpr char kSinkProperty[] = "pl_sink";
+constexpr char kKeyProperty[] = "pl_textkey";
+constexpr char kTipKeyProperty[] = "pl_tipkey";
+constexpr char kWiredProperty[] = "pl_wired";
+constexpr int kComboKeyRole = Qt::UserRole + 101;
+
+INotifySink* SinkOf(QWidget* w, QString* virtualWnd) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (virtualWnd && virtualWnd->isEmpty()) {
+            const QVariant v = p->property("virtualwnd");
+            if (v.isValid()) *virtualWnd = v.toString();
+        }
+        const QVariant s = p->property(kSinkProperty);
+        if (s.isValid()) return reinterpret_cast<INotifySink*>(s.value<quintptr>());
+    }
+    return nullptr;
+}
+
+// Mouse enter/leave and focus changes of every wired control.
+class EventNotifier : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = static_cast<QWidget*>(o);
+        switch (e->type()) {
+        case QEvent::Enter: detail::Raise(w, notify::kMouseEnter); break;
+        case QEvent::Leave: detail::Raise(w, notify::kMouseLeave); break;
+        case QEvent::FocusIn: detail::Raise(w, notify::kSetFocus); break;
+        case QEvent::FocusOut: detail::Raise(w, notify::kKillFocus); break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+EventNotifier& Notifier() {
+    static EventNotifier* n = new EventNotifier;  // lives as long as the process
+    return *n;
+}
+
+// Draws a control's background image under its own painting.
+class BkImagePainter : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        auto* w = static_cast<QWidget*>(o);
+        const QVariant pix = w->property("pl_bkpixmap");
+        if (!pix.isValid()) return false;
+        const QPixmap p = pix.value<QPixmap>();
+        if (p.isNull()) return false;
+        QRect dest = w->property("pl_bkdest").toRect();
+        if (!dest.isValid()) dest = w->rect();
+        QPainter painter(w);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(dest, p);
+        return false;
+    }
+};
+
+BkImagePainter& ImagePainter() {
+    static BkImagePainter* p = new BkImagePainter;
+    return *p;
+}
+
+class SkinLoader : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
+        if (className == QLatin1String("ColorPalette") || className == QLatin1String("pl::ui::ColorPalette")) {
+            auto* w = new ColorPalette(parent);
+            w->setObjectName(name);
+            return w;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+
+// Skin texts are language keys: remember them and show the language's text.
+void ApplyKeys(QWidget* w) {
+    if (detail::LookupOn(w)) {
+        const QString key = detail::RawText(w);
+        if (!key.isEmpty()) detail::ShowKeyText(w, key);
+        if (!w->toolTip().isEmpty()) {
+            w->setProperty(kTipKeyProperty, w->toolTip());
+            w->setToolTip(GetText(w->toolTip()));
+        }
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const QVariant rt = w->property("resourcetext");
+        if (!rt.isValid() || rt.toBool()) {
+            for (int i = 0; i < combo->count(); ++i) {
+                const QString key = combo->itemText(i);
+                combo->setItemData(i, key, kComboKeyRole);
+                combo->setItemText(i, GetText(key));
+            }
+        }
+    }
+}
+
+void WireOne(QWidget* w) {
+    if (w->property(kWiredProperty).isValid()) return;
+    w->setProperty(kWiredProperty, true);
+    w->installEventFilter(&Notifier());
+
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [b](bool checked) {
+            detail::Raise(b, notify::kClick, checked ? 1 : 0);
+            if (qobject_cast<QCheckBox*>(b)) detail::Raise(b, notify::kCheckClick, checked ? 1 : 0);
+        });
+        if (!qobject_cast<QCheckBox*>(b)) {
+            QObject::connect(b, &QAbstractButton::toggled, b, [b](bool on) {
+                if (on) detail::Raise(b, notify::kSelectChanged, 1);
+            });
+        }
+    } else if (auto* s = qobject_cast<QSlider*>(w)) {
+        QObject::connect(s, &QSlider::sliderMoved, s,
+                         [s](int v) { detail::Raise(s, notify::kMoveValueChanged, uintptr_t(v), v); });
+        QObject::connect(s, &QSlider::sliderReleased, s, [s] {
+            detail::Raise(s, notify::kValueChanged, uintptr_t(s->value()), s->value());
+        });
+        // Keyboard, wheel and page steps change the value without a drag.
+        QObject::connect(s, &QSlider::valueChanged, s, [s](int v) {
+            if (!s->isSliderDown()) detail::Raise(s, notify::kValueChanged, uintptr_t(v), v);
+        });
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        auto prev = std::make_shared<int>(c->currentIndex());
+        QObject::connect(c, &QComboBox::currentIndexChanged, c, [c, prev](int i) {
+            const int old = *prev;
+            *prev = i;
+            if (i >= 0) detail::Raise(c, notify::kItemSelect, uintptr_t(i), old);
+        });
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [l](int row) {
+            if (row >= 0) detail::Raise(l, notify::kItemSelect, uintptr_t(row), row);
+        });
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QObject::connect(e, &QLineEdit::textEdited, e, [e] { detail::Raise(e, notify::kTextChanged); });
+    } else if (auto* p = qobject_cast<ColorPalette*>(w)) {
+        QObject::connect(p, &ColorPalette::colorChanged, p,
+                         [p](uint32_t c) { detail::Raise(p, notify::kColorChanged, c, intptr_t(c)); });
+        QObject::connect(p, &ColorPalette::colorChangedButtonUp, p,
+                         [p](uint32_t c) { detail::Raise(p, notify::kColorChangedButtonUp, c, intptr_t(c)); });
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+SuppressNotify::SuppressNotify() { ++g_suppress; }
+SuppressNotify::~SuppressNotify() { --g_suppress; }
+
+void Raise(QWidget* w, const char* type, uintptr_t wparam, intptr_t lparam) {
+    if (g_suppress > 0 || !w || w->objectName().isEmpty()) return;
+    TNotify msg;
+    INotifySink* sink = SinkOf(w, &msg.virtualWnd);
+    if (!sink) return;
+    msg.type = QString::fromLatin1(type);
+    msg.sender = w->objectName();
+    msg.control = w;
+    msg.wParam = wparam;
+    msg.lParam = lparam;
+    sink->DeliverNotify(msg);
+}
+
+bool TakesLookup(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QGroupBox*>(w);
+}
+
+bool LookupOn(const QWidget* w) {
+    if (!TakesLookup(w)) return false;
+    const QVariant v = w->property("resourcetext");
+    return !v.isValid() || v.toBool();
+}
+
+void RawSetText(QWidget* w, const QString& text) {
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable()) c->setEditText(text);
+        else c->setPlaceholderText(text);
+    } else w->setWindowTitle(text);
+}
+
+QString RawText(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    return w->windowTitle();
+}
+
+void ShowKeyText(QWidget* w, const QString& key) {
+    w->setProperty(kKeyProperty, key);
+    RawSetText(w, GetText(key));
+}
+
+void RefreshAllTexts() {
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets) {
+        const QVariant key = w->property(kKeyProperty);
+        if (key.isValid() && LookupOn(w)) RawSetText(w, GetText(key.toString()));
+        const QVariant tip = w->property(kTipKeyProperty);
+        if (tip.isValid()) w->setToolTip(GetText(tip.toString()));
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                const QVariant k = combo->itemData(i, kComboKeyRole);
+                if (k.isValid()) combo->setItemText(i, GetText(k.toString()));
+            }
+        }
+    }
+}
+
+void InstallBkImage(QWidget* w, const QString& spec) {
+    w->setProperty("pl_bkimage", spec);
+    if (spec.isEmpty()) {
+        w->setProperty("pl_bkpixmap", QVariant());
+        w->setProperty("pl_bkdest", QVariant());
+        w->update();
+        return;
+    }
+    // res='file' dest='l,t,r,b'  or a plain file name.
+    QString file = spec.trimmed();
+    QRect dest;
+    auto attr = [&spec](const QString& name) -> QString {
+        const int at = spec.indexOf(name + QLatin1String("='"));
+        if (at < 0) return {};
+        const int from = at + name.size() + 2;
+        const int to = spec.indexOf(QLatin1Char('\''), from);
+        return to < 0 ? QString() : spec.mid(from, to - from);
+    };
+    if (spec.contains(QLatin1String("res='"))) {
+        file = attr(QStringLiteral("res"));
+        const QStringList d = attr(QStringLiteral("dest")).split(QLatin1Char(','));
+        if (d.size() == 4) {
+            const int l = d[0].trimmed().toInt(), t = d[1].trimmed().toInt();
+            const int r = d[2].trimmed().toInt(), b = d[3].trimmed().toInt();
+            if (r > l && b > t) dest = QRect(l, t, r - l, b - t);
+        }
+    }
+    QPixmap pix;
+    if (!file.isEmpty() && !QDir::isAbsolutePath(file)) pix.load(ResourcePath(file));
+    w->setProperty("pl_bkpixmap", pix.isNull() ? QVariant() : QVariant::fromValue(pix));
+    w->setProperty("pl_bkdest", dest);
+    if (!w->property("pl_bkfilter").isValid()) {
+        w->setProperty("pl_bkfilter", true);
+        // The filter must run before the widget's own painting: install it last.
+        w->installEventFilter(&ImagePainter());
+    }
+    w->update();
+}
+
+} // namespace detail
+
+bool InitToolkit(const ToolkitOptions& options) {
+    g_resDir = QDir::cleanPath(options.resDir);
+    const bool exists = QFileInfo(g_resDir).isDir();
+    if (exists && options.applyTheme && qApp) {
+        QFile f(ResourcePath(QStringLiteral("theme.qss")));
+        if (f.open(QIODevice::ReadOnly)) {
+            QString sheet = QString::fromUtf8(f.readAll());
+            sheet.replace(QLatin1String("@RES@"), g_resDir);
+            qApp->setStyleSheet(sheet);
+        }
+    }
+    return exists;
+}
+
+QString ResourceDir() { return g_resDir; }
+
+QString ResourcePath(const QString& relative) { return g_resDir + QLatin1Char('/') + relative; }
+
+QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
+    // Skin names are plain relative names inside res/; anything climbing out is refused.
+    const QString clean = QDir::cleanPath(file);
+    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean.startsWith(QLatin1String(".."))) {
+        if (error) *error = QStringLiteral("not a skin name: %1").arg(file);
+        return nullptr;
+    }
+    QFile f(ResourcePath(clean));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+        return nullptr;
+    }
+    SkinLoader loader;
+    loader.setWorkingDirectory(QDir(g_resDir));
+    QWidget* root = loader.load(&f, parent);
+    if (!root) {
+        if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), loader.errorString());
+        return nullptr;
+    }
+    WireControls(root);
+    return root;
+}
+
+void WireControls(QWidget* root) {
+    if (!root) return;
+    if (!root->property(kWiredProperty).isValid()) {
+        ApplyKeys(root);
+        WireOne(root);
+    }
+    const auto children = root->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        if (w->objectName().startsWith(QLatin1String("qt_")) || w->property(kWiredProperty).isValid()) continue;
+        ApplyKeys(w);
+        WireOne(w);
+    }
+}
+
+} // namespace pl::ui
