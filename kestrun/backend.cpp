@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace kestrun {
@@ -15,7 +16,24 @@ void Backend::StartMonitor(const PlWindowHandle* wnd, unsigned msgEvent, unsigne
     msgEvent_ = msgEvent;
     msgArrival_ = msgArrival;
     const int fd = wakeFd_;
-    monitor_ = std::thread([this, fd] { MonitorLoop(fd); });
+    {
+        std::lock_guard lock(readyMutex_);
+        ready_ = false;
+    }
+    monitor_ = std::thread([this, fd] {
+        MonitorLoop(fd);
+        MonitorReady();  // a loop that gave up early must not keep the caller waiting
+    });
+    std::unique_lock lock(readyMutex_);
+    readyCv_.wait_for(lock, std::chrono::seconds(3), [this] { return ready_; });
+}
+
+void Backend::MonitorReady() {
+    {
+        std::lock_guard lock(readyMutex_);
+        ready_ = true;
+    }
+    readyCv_.notify_all();
 }
 
 void Backend::StopMonitor() {

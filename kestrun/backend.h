@@ -2,6 +2,7 @@
 // What the entry points run on: the hidraw backend for real mice or the virtual one. The base
 // owns the monitor thread, which waits on file descriptors only (poll, no timeouts while idle).
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,7 +22,8 @@ public:
         vendorId_ = vendorId;
         productId_ = productId;
     }
-    // Replaces a running monitor. wnd must outlive the monitor.
+    // Replaces a running monitor. Returns once the monitor has looked at what is there, so that
+    // every change after the return is posted. wnd must outlive the monitor.
     void StartMonitor(const PlWindowHandle* wnd, unsigned msgEvent, unsigned msgArrival);
     void StopMonitor();
 
@@ -41,8 +43,10 @@ public:
     }
 
 protected:
-    // Runs on the monitor thread until wakeFd becomes readable.
+    // Runs on the monitor thread until wakeFd becomes readable; calls MonitorReady() once it has
+    // taken in the present state and watches for changes.
     virtual void MonitorLoop(int wakeFd) = 0;
+    void MonitorReady();
     void PostArrival(bool arrived) const;
     void PostEvent(unsigned eventClass, unsigned value) const;
     void SetStatus(OpenStatus status, const std::string& detail) {
@@ -60,6 +64,9 @@ private:
     const PlWindowHandle* wnd_ = nullptr;
     unsigned msgEvent_ = 0;
     unsigned msgArrival_ = 0;
+    std::mutex readyMutex_;
+    std::condition_variable readyCv_;
+    bool ready_ = false;
 
     mutable std::mutex statusMutex_;
     OpenStatus status_ = OpenStatus::Absent;

@@ -2,6 +2,7 @@
 // How the mouse's HID interfaces are chosen and how reports are laid out on them. Pure functions,
 // so that matching and layout are tested without hardware.
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,6 @@ std::optional<DeviceEvent> ParseEventReport(const uint8_t* data, std::size_t n);
 std::array<uint8_t, 8> BuildEventReport(const DeviceEvent& event);
 
 // Whether an open failure means the node is there but not ours to open.
-inline bool IsPermissionError(int err) { return err == 13 /*EACCES*/ || err == 1 /*EPERM*/; }
+inline bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
 
 } // namespace kestrun

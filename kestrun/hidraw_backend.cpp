@@ -188,6 +188,7 @@ void HidrawBackend::MonitorLoop(int wakeFd) {
         udev_enumerate_unref(en);
     }
     if (!nodesOfMouse.empty()) openEvents();
+    MonitorReady();
 
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {monFd, POLLIN, 0}, {eventFd, POLLIN, 0}};

@@ -160,6 +160,7 @@ void VirtualBackend::MonitorLoop(int wakeFd) {
     };
 
     connectMonitor(false);  // a mouse already there at start is no arrival
+    MonitorReady();
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}, {conn, POLLIN, 0}};
         const int r = poll(fds, 3, -1);
