@@ -212,6 +212,32 @@ TEST_F(DeviceLink, SignalEndsTheMouseCleanly) {
     EXPECT_FALSE(std::filesystem::exists(socket()));
 }
 
+TEST_F(DeviceLink, PointlarkctlReportsTheMouseAndItsFirmware) {
+    const std::string ctl = test::BinDirectory() + "/pointlarkctl";
+    auto none = test::RunProgram({ctl, "devices", "--ini", ini_});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.output.find("no mouse 1209:0001"), std::string::npos) << none.output;
+    none = test::RunProgram({ctl, "firmware", "--ini", ini_});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.output.find("no mouse 1209:0001"), std::string::npos) << none.output;
+
+    ASSERT_TRUE(StartMouse("2a.07")) << mouse_.error();
+    const auto found = test::RunProgram({ctl, "devices", "--ini", ini_});
+    EXPECT_EQ(found.exitCode, 0) << found.output;
+    EXPECT_NE(found.output.find("mouse 1209:0001 at " + socket()), std::string::npos) << found.output;
+    const auto fw = test::RunProgram({ctl, "firmware", "--ini", ini_});
+    EXPECT_EQ(fw.exitCode, 0) << fw.output;
+    EXPECT_NE(fw.output.find("firmware 2a.07\n"), std::string::npos) << fw.output;
+    EXPECT_NE(fw.output.find("expected 01.02"), std::string::npos) << fw.output;
+    // The version read went scrambled with the ini's key: the mouse took the request.
+    const auto log = mouse_.LogLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "set 80 00 00 00 00 00 00 7f");
+    EXPECT_EQ(log[1], "get 80 00 00 00 00 00 00 00");
+    // The key itself appears nowhere in what the tool prints.
+    EXPECT_EQ(fw.output.find("Kx9#q2"), std::string::npos);
+}
+
 TEST(VirtualMouseProgram, RefusesToReplaceAFileOrALiveSocket) {
     test::TempDir dir;
     const std::string file = dir.Write("not-a-socket", "precious");

@@ -38,6 +38,34 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
 
 std::string BinDirectory() { return PL_TESTKIT_BIN_DIR; }
 
+ProgramResult RunProgram(const std::vector<std::string>& argv) {
+    ProgramResult result;
+    int out[2];
+    if (argv.empty() || pipe2(out, O_CLOEXEC) != 0) return result;
+    std::vector<std::string> args = argv;
+    std::vector<char*> cargs;
+    for (auto& a : args) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&fa, out[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, args[0].c_str(), &fa, nullptr, cargs.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    if (rc == 0) {
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.output.append(buf, static_cast<std::size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    close(out[0]);
+    return result;
+}
+
 VirtualMouseProcess::~VirtualMouseProcess() {
     if (pid_ > 0) Stop();
     if (pid_ > 0) Signal(SIGKILL);

@@ -35,6 +35,13 @@ private:
 // The build's directory of run-time files (libKestrun.so, pointlark-virtual-mouse, Data.ini ...).
 std::string BinDirectory();
 
+// Runs a program to its end with the test's environment; its standard output and error together.
+struct ProgramResult {
+    int exitCode = -1;
+    std::string output;
+};
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
 struct VirtualMouseOptions {
     std::string socket;    // required
     std::string ini;       // empty: the program's default (Data.ini beside it)
