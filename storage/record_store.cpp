@@ -4,6 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include "storage/file_io.h"
 #include "storage/names.h"
 #include "storage/profile_defaults.h"
@@ -37,21 +42,63 @@ bool SaveList(const RecordStore& store, const char* fileName, const std::vector<
     return WriteFileAtomically(store.FilePath(fileName), pieces);
 }
 
-// Loads whole records; a trailing partial record is dropped. False when the file could not be
-// read (errnoOut tells why); the list is then empty.
+// Loads whole records straight into newly allocated records (no intermediate buffer); a trailing
+// partial record is dropped. False when the file could not be opened or a read failed (errnoOut
+// tells why); the records read before a failure are kept.
 template <class T>
 bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, int* errnoOut) {
     list.clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, errnoOut)) return false;
-    try {
-        list = RecordsFromBytes<T>(bytes.data(), bytes.size());
-    } catch (...) {
-        list.clear();
-        if (errnoOut) *errnoOut = ENOMEM;
+    if (errnoOut) *errnoOut = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errnoOut) *errnoOut = errno;
         return false;
     }
-    return true;
+    int err = 0;
+    try {
+        struct stat st {};
+        std::size_t expected = 0;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            expected = static_cast<std::size_t>(st.st_size) / sizeof(T);
+        list.reserve(expected);
+        constexpr std::size_t kBatch = 256;
+        std::vector<std::unique_ptr<T>> batch;
+        bool eof = false;
+        while (!eof && err == 0) {
+            // As many records as the file still seems to hold; one at a time past that.
+            std::size_t want = expected > list.size() ? std::min(expected - list.size(), kBatch) : 1;
+            batch.clear();
+            for (std::size_t k = 0; k < want; ++k) batch.emplace_back(new T);  // filled by the read
+            const std::size_t bytesWanted = want * sizeof(T);
+            std::size_t got = 0;
+            while (got < bytesWanted) {
+                iovec iov[kBatch];
+                int count = 0;
+                for (std::size_t k = got / sizeof(T); k < want; ++k, ++count) {
+                    std::size_t skip = (k == got / sizeof(T)) ? got % sizeof(T) : 0;
+                    iov[count].iov_base = reinterpret_cast<char*>(batch[k].get()) + skip;
+                    iov[count].iov_len = sizeof(T) - skip;
+                }
+                ssize_t n = ::readv(fd, iov, count);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    err = errno;
+                    break;
+                }
+                if (n == 0) {
+                    eof = true;
+                    break;
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            for (std::size_t k = 0; k < got / sizeof(T); ++k) list.push_back(std::move(batch[k]));
+        }
+    } catch (...) {
+        err = ENOMEM;
+    }
+    ::close(fd);
+    if (errnoOut) *errnoOut = err;
+    return err == 0;
 }
 
 // The first maxUnits units of s, never ending in the first half of a surrogate pair.

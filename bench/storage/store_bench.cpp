@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "storage/file_io.h"
 #include "storage/record_store.h"
 
 namespace {
