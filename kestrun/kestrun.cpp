@@ -16,17 +16,18 @@
 
 namespace {
 
-// Chosen once: the virtual mouse when KESTRUN_VIRTUAL_MOUSE names its socket, else hidraw.
-kestrun::Backend& TheBackend() {
-    static std::unique_ptr<kestrun::Backend> backend = [] {
-        const char* socket = std::getenv("KESTRUN_VIRTUAL_MOUSE");
-        std::unique_ptr<kestrun::Backend> b;
-        if (socket != nullptr && socket[0] != '\0') b = std::make_unique<kestrun::VirtualBackend>(socket);
-        else b = std::make_unique<kestrun::HidrawBackend>();
-        return b;
-    }();
-    return *backend;
+// Chosen when the module is loaded: the virtual mouse when KESTRUN_VIRTUAL_MOUSE names its
+// socket, else hidraw.
+std::unique_ptr<kestrun::Backend> MakeBackend() {
+    const char* socket = std::getenv("KESTRUN_VIRTUAL_MOUSE");
+    if (socket != nullptr && socket[0] != '\0') return std::make_unique<kestrun::VirtualBackend>(socket);
+    return std::make_unique<kestrun::HidrawBackend>();
 }
+
+// Destroyed when the module is unloaded or the process ends: stops the monitor thread first.
+const std::unique_ptr<kestrun::Backend> g_backend = MakeBackend();
+
+kestrun::Backend& TheBackend() { return *g_backend; }
 
 } // namespace
 

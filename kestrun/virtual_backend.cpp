@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,13 @@ int VirtualBackend::OpenChannel(char role, uint8_t* status, uint8_t* plugged) {
     *plugged = 0;
     int fd = ConnectUnixSocket(socketPath_);
     if (fd < 0) return -1;
+    // Only a mouse served by our own user is taken: another user's socket could feed us anything.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+        CloseFd(fd);
+        return -1;
+    }
     const int vid = vendorId_, pid = productId_;
     const uint8_t hello[6] = {static_cast<uint8_t>(vproto::kHello), static_cast<uint8_t>(role),
                               static_cast<uint8_t>(vid >> 8), static_cast<uint8_t>(vid),
