@@ -15,6 +15,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
 #include <QtGui/QStandardItemModel>
 
@@ -28,6 +29,18 @@ namespace pl::ui {
 namespace {
 
 constexpr int kComboKeyRole = Qt::UserRole + 101;
+
+// Combo item heights: the combo's own delegate ignores a size hint stored with the item.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QVariant fixed = index.data(Qt::SizeHintRole);
+        if (fixed.isValid() && fixed.toSize().height() > 0) s.setHeight(fixed.toSize().height());
+        return s;
+    }
+};
 
 QString TimerName(int id) { return QStringLiteral("pl_timer_%1").arg(id); }
 
@@ -192,7 +205,10 @@ int Control::AddItem(const QString& text, int height, bool lookup) {
         c->addItem(lookup ? pl::ui::GetText(text) : text);
         const int i = c->count() - 1;
         if (lookup) c->setItemData(i, text, kComboKeyRole);
-        if (height > 0) c->setItemData(i, QSize(0, height), Qt::SizeHintRole);
+        if (height > 0) {
+            c->setItemData(i, QSize(0, height), Qt::SizeHintRole);
+            if (!dynamic_cast<FixedHeightDelegate*>(c->itemDelegate())) c->setItemDelegate(new FixedHeightDelegate(c));
+        }
         return i;
     }
     if (as<QListWidget>()) return AddRow(MakeTextRow(text, lookup), height);

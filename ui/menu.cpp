@@ -102,6 +102,9 @@ bool MenuWnd::Load(const QString& file, QString* error) {
     delete d_->menu.data();
     d_->menu = new QMenu(d_->owner ? d_->owner->GetWidget() : nullptr);
     d_->menu->setObjectName(QStringLiteral("popupmenu"));
+    // Rounded corners of the theme need a see-through window behind them.
+    d_->menu->setWindowFlags(d_->menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    d_->menu->setAttribute(Qt::WA_TranslucentBackground);
     const QString clean = QDir::cleanPath(file);
     if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean.startsWith(QLatin1String(".."))) {
         if (error) *error = QStringLiteral("not a menu name: %1").arg(file);

@@ -20,6 +20,8 @@ public:
     // another way back to the program (never hide its only window for good).
     static bool IsAvailable();
 
+    // Returns false when there is no notification area; the object is still set up (clicks can
+    // be simulated), it just shows nothing.
     bool Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip, unsigned callbackMsg = 1025);
     void Delete();
     bool IsCreated() const;

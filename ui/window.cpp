@@ -82,7 +82,8 @@ protected:
         if (window_) window_->HostClosedBySystem();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape && window_) {
+        // Escape refuses a dialog; it never closes a program's main window.
+        if (e->key() == Qt::Key_Escape && window_ && window_->IsModalRunning()) {
             window_->HostClosedBySystem();
             return;
         }

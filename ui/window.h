@@ -61,7 +61,8 @@ enum WindowFlag : unsigned {
 // the skin's root widget) and calls InitWindow(). Close(result) hides it and ends a modal run;
 // the widget is then destroyed: OnDestroy(), HandleCustomMessage(kWmDestroy), OnFinalMessage()
 // run in that order (OnFinalMessage last, so a self-deleting window may delete this there).
-// Closing by the system (close button of the window manager, Escape) is Close(kResultSystemClose).
+// Closing by the system (close button of the window manager, or Escape while the window runs
+// modally) is Close(kResultSystemClose).
 //
 // Controls with objectName "min_btn", "max_btn", "exit_btn" get no built-in behaviour: the
 // derived window decides. A widget with the dynamic property caption=true drags the window.
@@ -118,7 +119,8 @@ public:
     // Messages from one thread arrive in the order they were posted.
     void PostMessage(unsigned msg, uintptr_t wparam = 0, intptr_t lparam = 0);
     // On the user-interface thread: calls HandleCustomMessage at once. From another thread:
-    // blocks until the user-interface thread has handled it.
+    // blocks until the user-interface thread has handled it (so never send from a thread the
+    // user-interface thread is waiting for).
     intptr_t SendMessage(unsigned msg, uintptr_t wparam = 0, intptr_t lparam = 0);
     // The handle the device and hook modules post to; valid from construction, and posting to it
     // after the window object is gone is ignored.

@@ -7,6 +7,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -226,6 +227,10 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
 
     C("combo_1").SelectItem(0);
     EXPECT_EQ(wnd.Of("itemselect").size(), 3u);
+    const int added = C("combo_1").AddItem(QStringLiteral("ok_text"), 25, true);
+    EXPECT_EQ(C("combo_1").ItemText(added), QStringLiteral("ok_text"));
+    EXPECT_EQ(W<QComboBox>("combo_1")->itemText(added), QStringLiteral("OK"));
+    EXPECT_EQ(W<QComboBox>("combo_1")->view()->sizeHintForRow(added), 25);
     C("combo_1").SelectItem(0);  // unchanged: no second notification
     EXPECT_EQ(wnd.Of("itemselect").size(), 3u);
 

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <cstdio>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtTest/QTest>
@@ -83,10 +84,20 @@ QPoint HandleCenter(QSlider* s) {
     return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
 }
 
+QtMessageHandler g_previousHandler = nullptr;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    // The offscreen platform reports every window-manager call it lacks; that is not news.
+    if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (g_previousHandler) g_previousHandler(type, ctx, msg);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
+
 } // namespace
 
 void EnsureApplication() {
     if (qApp) return;
+    g_previousHandler = qInstallMessageHandler(QuietHandler);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "pointlark-ui-test";
