@@ -84,8 +84,10 @@ bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
 
     // A fixed temporary name: a save interrupted by a crash leaves at most one stale file, which
     // the next save of the same path overwrites.
+    // Whatever is there (a stale file, a link) is removed first, never written through.
     const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     bool ok = WritePieces(fd, pieces);
     ok = ok && ::fchmod(fd, mode) == 0;
@@ -140,6 +142,31 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errn
     ::close(fd);
     if (errnoOut) *errnoOut = err;
     if (err != 0) out.clear();
+    return err == 0;
+}
+
+bool ReadFilePrefix(const std::string& path, void* buffer, std::size_t size, std::size_t* got, int* errnoOut) {
+    if (got) *got = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errnoOut) *errnoOut = errno;
+        return false;
+    }
+    std::size_t done = 0;
+    int err = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got) *got = done;
+    if (errnoOut) *errnoOut = err;
     return err == 0;
 }
 

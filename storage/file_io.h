@@ -23,6 +23,12 @@ bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
 // the error (ENOENT for a missing file).
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errnoOut = nullptr);
 
+// Reads at most size bytes from the start of the file into buffer; got receives how many were
+// read. False when it cannot be opened or read (errnoOut as above); bytes read before a read
+// error are kept.
+bool ReadFilePrefix(const std::string& path, void* buffer, std::size_t size, std::size_t* got,
+                    int* errnoOut = nullptr);
+
 // Makes sure dir exists as a directory (creating it when missing). False when it cannot.
 bool EnsureDirectory(const std::string& dir);
 

@@ -150,18 +150,19 @@ std::string RecordStore::FilePath(std::string_view fileName) const {
 }
 
 void RecordStore::LoadDefaultTemplate() {
+    // Missing: all zero; short: the bytes after its end zero.
     defaultTemplate = ProfileData{};
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(FilePath(kDefaultTemplateFileName), bytes)) return;
-    std::memcpy(&defaultTemplate, bytes.data(), std::min(bytes.size(), sizeof(ProfileData)));
+    std::size_t got = 0;
+    ReadFilePrefix(FilePath(kDefaultTemplateFileName), &defaultTemplate, sizeof defaultTemplate, &got);
 }
 
 void RecordStore::LoadState() {
-    std::vector<uint8_t> bytes;
+    // A short file leaves the fields it does not cover as they were.
+    AppState read = appState;
+    std::size_t got = 0;
     int err = 0;
-    if (ReadWholeFile(FilePath(kStateFileName), bytes, &err)) {
-        // A short file leaves the fields it does not cover as they were.
-        std::memcpy(&appState, bytes.data(), std::min(bytes.size(), sizeof(AppState)));
+    if (ReadFilePrefix(FilePath(kStateFileName), &read, sizeof read, &got, &err)) {
+        appState = read;
         return;
     }
     appState = AppState{};

@@ -49,8 +49,6 @@ std::unique_ptr<pl::ProfileData> Profile(const char16_t* name) {
     return r;
 }
 
-std::u16string U(const std::string& s) { return pl::Utf8ToUtf16(s); }
-
 } // namespace
 
 TEST(RecordStore, FirstStartCreatesStateAndOneDefaultProfile) {
