@@ -1,5 +1,7 @@
 #include "settings/pointer_apply.h"
 
+#include <cstdint>
+
 #include "storage/profile_record.h"
 
 namespace pl {
@@ -9,7 +11,11 @@ int PointerSpeedTable(int pointerSpeed) {
     return (pointerSpeed >= 1 && pointerSpeed <= 11) ? kSpeeds[pointerSpeed - 1] : 10;
 }
 
-int DoubleClickTimeOf(int doubleClickSpeed) { return 900 - 70 * doubleClickSpeed; }
+int DoubleClickTimeOf(int doubleClickSpeed) {
+    // In 64 bits, so that a foreign value cannot overflow; the result is cut to int as a system
+    // call would take it.
+    return static_cast<int>(900 - 70 * int64_t{doubleClickSpeed});
+}
 
 void ApplyPointerSettings(const ProfileData& current, const ProfileData& applied, IPointerSettings& system) {
     if (current.doubleClickSpeed != applied.doubleClickSpeed)

@@ -40,17 +40,19 @@ const RangeRow* FindRange(int sensorId) {
     return nullptr;
 }
 
-uint8_t Low8(int v) { return static_cast<uint8_t>(v & 0xFF); }
+// Levels come from records that may be foreign: arithmetic is done in 64 bits so that no level
+// overflows; the device byte is the low 8 bits.
+uint8_t Low8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 // Sensors whose disabled stages repeat the previous code with bit 7 set.
 bool HonoursEnabledFlag(int sensorId) {
     return sensorId == 36 || sensorId == 3050 || sensorId == 3325 || sensorId == 3327 || sensorId == 5050;
 }
 
-uint8_t EnabledCode(int sensorId, int n) {
+uint8_t EnabledCode(int sensorId, int64_t n) {
     switch (sensorId) {
     case 36: {
-        const int m = n - 1;
+        const int64_t m = n - 1;
         return Low8(m > 40 ? ((m / 2) | 0x40) : m);
     }
     case 3050:
@@ -77,7 +79,7 @@ uint8_t EnabledCode(int sensorId, int n) {
     case 3333: return Low8(n > 80 ? ((n / 2) | 0x80) : n);
     case 3335: {
         // Levels the slider cannot reach are kept inside the table rather than read past it.
-        const int m = std::clamp(n > 160 ? n / 2 : n, 0, 160);
+        const int64_t m = std::clamp<int64_t>(n > 160 ? n / 2 : n, 0, 160);
         return Table3335[static_cast<std::size_t>(m)];
     }
     case 3370:
@@ -105,7 +107,8 @@ DpiRangeInfo DpiRange(int sensorId) {
     return info;
 }
 
-std::string DpiText(int sensorId, int n) {
+std::string DpiText(int sensorId, int level) {
+    const int64_t n = level;
     switch (sensorId) {
     case 36: case 37: case 38: case 60: case 3325: case 3327: case 3333: case 3335:
         return std::to_string(100 * n);

@@ -8,7 +8,8 @@
 namespace pl {
 
 namespace {
-uint8_t Low8(int v) { return static_cast<uint8_t>(v & 0xFF); }
+// Fields of foreign records may hold any value: sums are formed in 64 bits, then cut to a byte.
+uint8_t Low8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 FeatureReport Report(uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0,
                      uint8_t b6 = 0) {
@@ -49,7 +50,7 @@ int SendLiftOffSwitch(ReportChannel& rc, const ProfileData& p) {
     return rc.SendReport(block);
 }
 
-int SendButtonMode(ReportChannel& rc, const ProfileData& p) { return rc.SendReport(Report(0x02, Low8(p.buttonMode + 1))); }
+int SendButtonMode(ReportChannel& rc, const ProfileData& p) { return rc.SendReport(Report(0x02, Low8(int64_t{p.buttonMode} + 1))); }
 
 uint8_t PollingIntervalOf(int reportRate) {
     switch (reportRate) {
@@ -65,7 +66,7 @@ int SendReportRate(ReportChannel& rc, const ProfileData& p) {
     return rc.SendReport(Report(0x01, PollingIntervalOf(p.reportRate)));
 }
 
-int SendDpiStage(ReportChannel& rc, const ProfileData& p) { return rc.SendReport(Report(0x0B, Low8(p.dpiStage + 1))); }
+int SendDpiStage(ReportChannel& rc, const ProfileData& p) { return rc.SendReport(Report(0x0B, Low8(int64_t{p.dpiStage} + 1))); }
 
 int SendLightColor(ReportChannel& rc, const ProfileData& p) {
     const uint32_t c = p.lightColor;
@@ -73,16 +74,16 @@ int SendLightColor(ReportChannel& rc, const ProfileData& p) {
 }
 
 FeatureReport LightEffectReport(const ProfileData& p) {
-    const int s = p.lightBrightness, f = p.lightSpeed, l = p.lightLength;
-    const int c = p.lightColorMode == 1 ? 2 : p.lightColorMode;
-    int b2 = 0, b3 = 0;
+    const int64_t s = p.lightBrightness, f = p.lightSpeed, l = p.lightLength;
+    const int64_t c = p.lightColorMode == 1 ? 2 : p.lightColorMode;
+    int64_t b2 = 0, b3 = 0;
     switch (p.lightMode) {
     case 1: case 5: case 11: b2 = s; b3 = c; break;
     case 2: b2 = f; b3 = c; break;
     case 3: case 4: b2 = f; b3 = s; break;
     case 6: case 7: b2 = 4 - l; b3 = c; break;
     case 8: b2 = s; b3 = c != 0 ? 1 : 0; break;
-    case 9: b2 = s; b3 = c | ((4 - f) << 4); break;
+    case 9: b2 = s; b3 = c | (Low8(4 - f) << 4); break;
     case 10: b2 = s; b3 = 4 - f; break;
     default: break;
     }

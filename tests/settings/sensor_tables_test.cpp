@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "settings/sensor_tables.h"
 
 using namespace pl;
@@ -107,4 +109,13 @@ TEST(Table3335, EndsAndGrowth) {
     EXPECT_EQ(Table3335[160], 189);
     // Entries 1..160 rise strictly: a mistyped entry usually breaks this.
     for (std::size_t m = 2; m < Table3335.size(); ++m) EXPECT_GT(Table3335[m], Table3335[m - 1]) << m;
+}
+
+TEST(DpiCode, ForeignLevelsAtTheEndsOfInt32) {
+    // Records from outside may hold any level; the code is the low 8 bits of the exact result.
+    EXPECT_EQ(DpiCode(3330, 0, INT_MIN, true, 0), 0xFF);  // INT_MIN - 1
+    EXPECT_EQ(DpiCode(6400, 0, INT_MIN, true, 0), 0xFE);  // INT_MIN - 2
+    EXPECT_EQ(DpiCode(36, 0, INT_MIN, true, 0), 0xFF);
+    EXPECT_EQ(DpiCode(3370, 0, INT_MAX, true, 0), static_cast<uint8_t>(INT_MAX - 101));
+    EXPECT_EQ(DpiText(36, INT_MAX), std::to_string(100LL * INT_MAX));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "device/link_constants.h"
 #include "settings/settings_upload.h"
 #include "upload_fixture.h"
@@ -90,6 +92,24 @@ TEST(UploadProfile, LightEffectByMode) {
         EXPECT_EQ(r[2], c.b2) << "mode " << c.mode;
         EXPECT_EQ(r[3], c.b3) << "mode " << c.mode;
     }
+}
+
+TEST(UploadProfile, ForeignFieldValuesAreCutToTheirLowByte) {
+    ProfileData p = NewProfile(3325);
+    p.lightMode = 6;
+    p.lightLength = INT_MIN;  // 4 - L = 0x80000004
+    EXPECT_EQ(LightEffectReport(p)[2], 0x04);
+    p.lightMode = 9;
+    p.lightSpeed = INT_MIN;
+    p.lightColorMode = 0;
+    EXPECT_EQ(LightEffectReport(p)[3], 0x40);
+    p.buttonMode = INT_MAX;
+    p.dpiStage = INT_MAX;
+    Upload u;
+    SendButtonMode(u.rc, p);
+    SendDpiStage(u.rc, p);
+    EXPECT_EQ(Lines(u.dev)[0], "set 02 00 00 00 00 00 00 fd");
+    EXPECT_EQ(Lines(u.dev)[2], "set 0b 00 00 00 00 00 00 f4");
 }
 
 TEST(UploadProfile, PollingIntervalAndLiftOffCode) {
