@@ -145,11 +145,21 @@ void WireOne(QWidget* w) {
         QObject::connect(s, &QSlider::sliderMoved, s,
                          [s](int v) { detail::Raise(s, notify::kMoveValueChanged, uintptr_t(v), v); });
         QObject::connect(s, &QSlider::sliderReleased, s, [s] {
-            detail::Raise(s, notify::kValueChanged, uintptr_t(s->value()), s->value());
+            // Without tracking the value follows only after this signal: report the final
+            // position now and swallow the value change that comes next.
+            const int v = s->sliderPosition();
+            s->setProperty("pl_released", v != s->value() ? QVariant(v) : QVariant());
+            detail::Raise(s, notify::kValueChanged, uintptr_t(v), v);
         });
         // Keyboard, wheel and page steps change the value without a drag.
         QObject::connect(s, &QSlider::valueChanged, s, [s](int v) {
-            if (!s->isSliderDown()) detail::Raise(s, notify::kValueChanged, uintptr_t(v), v);
+            if (s->isSliderDown()) return;
+            const QVariant released = s->property("pl_released");
+            if (released.isValid()) {
+                s->setProperty("pl_released", QVariant());
+                if (released.toInt() == v) return;
+            }
+            detail::Raise(s, notify::kValueChanged, uintptr_t(v), v);
         });
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         auto prev = std::make_shared<int>(c->currentIndex());
@@ -159,8 +169,11 @@ void WireOne(QWidget* w) {
             if (i >= 0) detail::Raise(c, notify::kItemSelect, uintptr_t(i), old);
         });
     } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-        QObject::connect(l, &QListWidget::currentRowChanged, l, [l](int row) {
-            if (row >= 0) detail::Raise(l, notify::kItemSelect, uintptr_t(row), row);
+        auto prev = std::make_shared<int>(l->currentRow());
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [l, prev](int row) {
+            const int old = *prev;
+            *prev = row;
+            if (row >= 0) detail::Raise(l, notify::kItemSelect, uintptr_t(row), old);
         });
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textEdited, e, [e] { detail::Raise(e, notify::kTextChanged); });

@@ -82,6 +82,7 @@ const char kRowSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct Seen {
     QString type, sender, virtualWnd;
     uintptr_t w;
+    intptr_t l = 0;
     bool operator==(const Seen& o) const { return type == o.type && sender == o.sender && w == o.w; }
 };
 
@@ -93,7 +94,7 @@ class ProbePage : public CNotifyPump {
 public:
     ProbePage() {
         for (const char* t : {notify::kClick, notify::kMouseEnter})
-            On(QString::fromLatin1(t), [this](TNotify& n) { seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam}); });
+            On(QString::fromLatin1(t), [this](TNotify& n) { seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam, n.lParam}); });
     }
     std::vector<Seen> seen;
 };
@@ -104,7 +105,7 @@ public:
     QString GetSkinFile() const override { return skin; }
     void InitWindow() override { initCalls++; }
     void Notify(TNotify& n) override {
-        seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam});
+        seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam, n.lParam});
         if (n.type == QLatin1String("click") && n.sender == QLatin1String("click_btn") && closeOnClick) Close(7);
         WindowImplBase::Notify(n);
     }
@@ -204,6 +205,14 @@ TEST_F(ToolkitTest, SliderReportsDragAndReleaseSeparately) {
     C("slider_1").SetValue(5);
     EXPECT_EQ(wnd.Count("valuechanged", "slider_1"), 1);
     EXPECT_EQ(C("slider_1").GetValue(), 5);
+
+    // Without tracking the value follows on release: still one valuechanged, with the new value.
+    s->setTracking(false);
+    wnd.seen.clear();
+    MoveSlider(s, 80);
+    ASSERT_EQ(wnd.Of("valuechanged").size(), 1u);
+    EXPECT_NEAR(int(wnd.Of("valuechanged")[0].w), 80, 2);
+    EXPECT_EQ(int(wnd.Of("valuechanged")[0].w), s->value());
 }
 
 TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
@@ -219,20 +228,23 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
     list.SelectItem(6);  // from code: as the user's choice
     ASSERT_EQ(wnd.Of("itemselect").size(), 2u);
     EXPECT_EQ(wnd.Of("itemselect")[1], (Seen{"itemselect", "list_1", "", 6}));
+    list.SelectItem(2);
+    ASSERT_EQ(wnd.Of("itemselect").size(), 3u);
+    EXPECT_EQ(wnd.Of("itemselect")[2].l, 6) << "lParam: the previous item";
     list.SelectItem(1, false);
     list.RemoveAll();
-    EXPECT_EQ(wnd.Of("itemselect").size(), 2u);
+    EXPECT_EQ(wnd.Of("itemselect").size(), 3u);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCurSel(), -1);
 
     C("combo_1").SelectItem(0);
-    EXPECT_EQ(wnd.Of("itemselect").size(), 3u);
+    EXPECT_EQ(wnd.Of("itemselect").size(), 4u);
     const int added = C("combo_1").AddItem(QStringLiteral("ok_text"), 25, true);
     EXPECT_EQ(C("combo_1").ItemText(added), QStringLiteral("ok_text"));
     EXPECT_EQ(W<QComboBox>("combo_1")->itemText(added), QStringLiteral("OK"));
     EXPECT_EQ(W<QComboBox>("combo_1")->view()->sizeHintForRow(added), 25);
     C("combo_1").SelectItem(0);  // unchanged: no second notification
-    EXPECT_EQ(wnd.Of("itemselect").size(), 3u);
+    EXPECT_EQ(wnd.Of("itemselect").size(), 4u);
 
     C("tabs_1").SelectItem(2);
     EXPECT_EQ(W<QStackedWidget>("tabs_1")->currentIndex(), 2);
