@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,36 @@ TEST_F(DeviceLink, SocketVanishingAndAppearingIsRemovalAndArrival) {
     EXPECT_EQ(mouse_.Signal(SIGKILL), 128 + SIGKILL);
     EXPECT_TRUE(recorder_.WaitFor({1326, 0, 0}));
     std::filesystem::remove(socket());
+}
+
+TEST_F(DeviceLink, TransfersFromAWorkerWhileChannelsOpenAndClose) {
+    ASSERT_TRUE(StartMouse()) << mouse_.error();
+    ASSERT_TRUE(Open());
+    FeatureReport r{0x0B, 0x02, 0, 0, 0, 0, 0, 0xF2};
+    ScrambleReport(r, ProgramKey().key);
+    int sent = 0, failed = 0;
+    std::atomic<bool> churning{true};
+    std::thread worker([&] {
+        // Sends during the churn, and fifty more once the channels stay open.
+        for (int after = 0; after < 50; after += churning ? 0 : 1) {
+            FeatureReport copy = r;
+            const int result = lib_.SetFeature(copy.data(), 8);
+            (result == 1 ? sent : failed) += 1;
+            EXPECT_TRUE(result == 0 || result == 1);
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        lib_.Close_FeatureDevice();
+        lib_.Close_ReportDevice();
+        Open();
+    }
+    churning = false;
+    worker.join();
+    EXPECT_GT(sent, 0);
+    // Every report the worker saw accepted reached the mouse whole; none arrived garbled.
+    const json s = State();
+    EXPECT_EQ(s["accepted"], sent);
+    EXPECT_EQ(s["rejected"], 0);
 }
 
 TEST_F(DeviceLink, NoMouseOrAnotherMouseIsAbsent) {
