@@ -1,6 +1,7 @@
 #include "storage/file_io.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,12 +15,17 @@ namespace pl {
 
 namespace {
 
-// One lock per path, shared by every thread of the process; entries live as long as the process.
+// One lock per file, shared by every thread of the process; entries live as long as the process.
+// The key is the normalised absolute path, so that two spellings of one file share a lock.
 std::mutex& PathLock(const std::string& path) {
     static std::mutex mapMutex;
     static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    std::string key = path;
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (!ec) key = abs.lexically_normal().string();
     std::lock_guard lock(mapMutex);
-    auto& slot = locks[path];
+    auto& slot = locks[key];
     if (!slot) slot = std::make_unique<std::mutex>();
     return *slot;
 }

@@ -351,9 +351,11 @@ TEST(RecordStore, ConcurrentSavesOfOneFileNeverMix) {
 
     std::atomic<bool> done{false};
     std::atomic<int> failures{0}, mixed{0}, reads{0};
-    auto writer = [&](const pl::MacroList& list) {
+    // The second writer names the same file another way.
+    pl::RecordStore sameDir(dir.Exe() + "./");
+    auto writer = [&](const pl::RecordStore& s, const pl::MacroList& list) {
         for (int i = 0; i < 40; ++i)
-            if (!store.SaveMacros(list)) ++failures;
+            if (!s.SaveMacros(list)) ++failures;
     };
     std::thread reader([&] {
         std::vector<uint8_t> got;
@@ -364,7 +366,7 @@ TEST(RecordStore, ConcurrentSavesOfOneFileNeverMix) {
             }
         }
     });
-    std::thread w1(writer, std::cref(a)), w2(writer, std::cref(b));
+    std::thread w1(writer, std::cref(store), std::cref(a)), w2(writer, std::cref(sameDir), std::cref(b));
     w1.join();
     w2.join();
     done = true;
