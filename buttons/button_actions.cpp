@@ -71,7 +71,8 @@ const std::array<ButtonFunction, 57> ButtonFunctions = {{
 namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -81,11 +82,14 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 int CountSlotsWith(const ProfileData& p, uint8_t code) {
     int n = 0;
     for (const ButtonData& b : p.buttons)
-        if (b.actionCode == code) ++n;
+        if (b.actionCode == code)
+            ++n;
     return n;
 }
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
+bool ValidSlot(int slot) {
+    return slot >= 0 && slot < kSlotCount;
+}
 
 // Sets the code (and the twin of a mode switch) and names the slots whose texts changed.
 AssignmentStep Finish(ProfileData& p, int slot, uint8_t code) {
@@ -113,17 +117,21 @@ AssignmentStep Stopped() {
 
 const ButtonFunction* FindButtonFunction(uint8_t code) {
     for (const ButtonFunction& f : ButtonFunctions)
-        if (f.code == code) return &f;
+        if (f.code == code)
+            return &f;
     return nullptr;
 }
 
 uint8_t FunctionCodeOfMenuItem(std::string_view menuItem) {
     for (const ButtonFunction& f : ButtonFunctions)
-        if (EqualNoCase(menuItem, f.menuItem)) return f.code;
+        if (EqualNoCase(menuItem, f.menuItem))
+            return f.code;
     return fn::Click;
 }
 
-int TwinSlot(int slot) { return slot < kSetSize ? slot + kSetSize : slot - kSetSize; }
+int TwinSlot(int slot) {
+    return slot < kSetSize ? slot + kSetSize : slot - kSetSize;
+}
 
 bool LeftClickRuleAllows(const ProfileData& p, int slot, uint8_t newCode) {
     // The office set's last two slots (wheel up/down positions) do not count.
@@ -131,13 +139,15 @@ bool LeftClickRuleAllows(const ProfileData& p, int slot, uint8_t newCode) {
     const int last = p.buttonMode == 1 ? 31 : 13;
     for (int i = first; i <= last; ++i) {
         const uint8_t code = i == slot ? newCode : p.buttons[i].actionCode;
-        if (code == fn::Click || code == fn::SendGun) return true;
+        if (code == fn::Click || code == fn::SendGun)
+            return true;
     }
     return false;
 }
 
 AssignmentStep BeginAssignment(ProfileData& p, int slot, uint8_t code) {
-    if (!ValidSlot(slot)) return Stopped();
+    if (!ValidSlot(slot))
+        return Stopped();
     if (!LeftClickRuleAllows(p, slot, code)) {
         AssignmentStep step;
         step.result = AssignmentStep::Result::Refused;
@@ -149,18 +159,25 @@ AssignmentStep BeginAssignment(ProfileData& p, int slot, uint8_t code) {
     open.result = AssignmentStep::Result::OpenDialog;
     switch (code) {
     case fn::Shortcut:
-        if (changed) { b.shortcutModifiers = 0; b.shortcutKey = 0; }
+        if (changed) {
+            b.shortcutModifiers = 0;
+            b.shortcutKey = 0;
+        }
         open.dialog = AssignDialog::Shortcut;
         return open;
     case fn::FireClick:
-        if (changed) { b.fireTime = 0; b.fireDelay = 2; }
+        if (changed) {
+            b.fireTime = 0;
+            b.fireDelay = 2;
+        }
         open.dialog = AssignDialog::FireClick;
         return open;
     case fn::SelectMacro:
         if (changed) {
             b.macroIndex = -1;
             b.repeatMode = 0;
-            if (CountSlotsWith(p, fn::SelectMacro) >= 3) return Stopped();
+            if (CountSlotsWith(p, fn::SelectMacro) >= 3)
+                return Stopped();
         }
         open.dialog = AssignDialog::Macro;
         return open;
@@ -169,7 +186,8 @@ AssignmentStep BeginAssignment(ProfileData& p, int slot, uint8_t code) {
             b.gunIndex = -1;
             b.repeatMode = 0;
             b.gunColor = kDefaultGunColor;
-            if (CountSlotsWith(p, fn::SelectGun) >= 3) return Stopped();
+            if (CountSlotsWith(p, fn::SelectGun) >= 3)
+                return Stopped();
         }
         open.dialog = AssignDialog::Gun;
         return open;
@@ -179,7 +197,8 @@ AssignmentStep BeginAssignment(ProfileData& p, int slot, uint8_t code) {
 }
 
 AssignmentStep CommitShortcut(ProfileData& p, int slot, const ShortcutResult& r) {
-    if (!ValidSlot(slot)) return Stopped();
+    if (!ValidSlot(slot))
+        return Stopped();
     ButtonData& b = p.buttons[slot];
     b.shortcutKey = r.keyCode;
     b.shortcutModifiers = static_cast<uint8_t>(r.modifiers & 0x0F);
@@ -187,7 +206,8 @@ AssignmentStep CommitShortcut(ProfileData& p, int slot, const ShortcutResult& r)
 }
 
 AssignmentStep CommitFireClick(ProfileData& p, int slot, const FireClickResult& r) {
-    if (!ValidSlot(slot)) return Stopped();
+    if (!ValidSlot(slot))
+        return Stopped();
     ButtonData& b = p.buttons[slot];
     b.fireTime = r.fireTime;
     b.fireDelay = r.fireDelay;
@@ -195,7 +215,8 @@ AssignmentStep CommitFireClick(ProfileData& p, int slot, const FireClickResult& 
 }
 
 AssignmentStep CommitMacro(ProfileData& p, int slot, const MacroList& macros, const MacroChoice& c) {
-    if (!ValidSlot(slot) || !AssignMacroToSlot(p.buttons[slot], macros, c.macroIndex, c.repeatMode)) return Stopped();
+    if (!ValidSlot(slot) || !AssignMacroToSlot(p.buttons[slot], macros, c.macroIndex, c.repeatMode))
+        return Stopped();
     return Finish(p, slot, fn::SelectMacro);
 }
 
@@ -208,12 +229,17 @@ AssignmentStep CommitGun(ProfileData& p, int slot, const GunList& guns, const Gu
 AssignmentText AssignmentTextOf(const ButtonData& b, const ITextLookup& texts) {
     switch (b.actionCode) {
     case fn::Shortcut: {
-        static constexpr struct { uint8_t bit; const char* key; } kMods[] = {
-            {kModifierCtrl, "ctrl_text"}, {kModifierShift, "shift_text"}, {kModifierAlt, "alt_text"},
-            {kModifierWin, "win_text"}};
+        static constexpr struct {
+            uint8_t bit;
+            const char* key;
+        } kMods[] = {{kModifierCtrl, "ctrl_text"},
+                     {kModifierShift, "shift_text"},
+                     {kModifierAlt, "alt_text"},
+                     {kModifierWin, "win_text"}};
         std::string text;
         for (const auto& m : kMods)
-            if (b.shortcutModifiers & m.bit) text += texts.GetText(m.key) + "+";
+            if (b.shortcutModifiers & m.bit)
+                text += texts.GetText(m.key) + "+";
         text += KeyDisplayText(b.shortcutKey, texts);
         return {text, false};
     }
@@ -226,7 +252,8 @@ AssignmentText AssignmentTextOf(const ButtonData& b, const ITextLookup& texts) {
                     Utf16ToUtf8(ReadName(b.itemName)),
                 false};
     default:
-        if (const ButtonFunction* f = FindButtonFunction(b.actionCode)) return {f->textKey, true};
+        if (const ButtonFunction* f = FindButtonFunction(b.actionCode))
+            return {f->textKey, true};
         return {"click_text", true};
     }
 }

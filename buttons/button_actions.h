@@ -25,9 +25,9 @@ constexpr uint8_t SelectGun = 121;
 } // namespace fn
 
 struct ButtonFunction {
-    const char* menuItem;  // item name in the assignment menu
+    const char* menuItem; // item name in the assignment menu
     uint8_t code;
-    const char* textKey;   // nullptr: the text is composed from the slot's parameters
+    const char* textKey; // nullptr: the text is composed from the slot's parameters
 };
 extern const std::array<ButtonFunction, 57> ButtonFunctions;
 
@@ -47,10 +47,10 @@ enum class AssignDialog { None, Shortcut, FireClick, Macro, Gun };
 
 struct AssignmentStep {
     enum class Result {
-        Refused,     // left-click rule: show warningTitleKey / refusedTextKey, nothing changed
-        Stopped,     // macro or gun limit reached: nothing to show
-        OpenDialog,  // open `dialog`, starting from the slot's (prepared) parameters
-        Done,        // assigned; refresh the texts of refreshSlots
+        Refused,    // left-click rule: show warningTitleKey / refusedTextKey, nothing changed
+        Stopped,    // macro or gun limit reached: nothing to show
+        OpenDialog, // open `dialog`, starting from the slot's (prepared) parameters
+        Done,       // assigned; refresh the texts of refreshSlots
     } result = Result::Done;
     AssignDialog dialog = AssignDialog::None;
     std::vector<int> refreshSlots;
@@ -90,7 +90,7 @@ AssignmentStep CommitMacro(ProfileData& profile, int slot, const MacroList& macr
 AssignmentStep CommitGun(ProfileData& profile, int slot, const GunList& guns, const GunChoice& c);
 
 struct AssignmentText {
-    std::string text;    // a language key when resourceText, else the text to show (UTF-8)
+    std::string text; // a language key when resourceText, else the text to show (UTF-8)
     bool resourceText = true;
 };
 AssignmentText AssignmentTextOf(const ButtonData& slot, const ITextLookup& texts);

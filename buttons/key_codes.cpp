@@ -10,6 +10,7 @@ struct NameRow {
 };
 
 // Key codes 4..39 follow from their position; the rest are listed.
+// clang-format off
 constexpr const char* kLetterNames[26] = {
     "key_A", "key_B", "key_C", "key_D", "key_E", "key_F", "key_G", "key_H", "key_I", "key_J", "key_K", "key_L", "key_M",
     "key_N", "key_O", "key_P", "key_Q", "key_R", "key_S", "key_T", "key_U", "key_V", "key_W", "key_X", "key_Y", "key_Z"};
@@ -34,9 +35,11 @@ constexpr NameRow kNames[] = {
     {241, "R_Button"}, {242, "M_Button"}, {243, "Backward_Button"}, {244, "Forward_Button"},
     {248, "Scroll_Up"}, {249, "Scroll_Down"},
 };
+// clang-format on
 
 } // namespace
 
+// clang-format off
 const std::array<VirtualKeyRow, 111> VirtualKeyTable = {{
     // Letters A..Z
     {0x41, 4, 0x1E}, {0x42, 5, 0x30}, {0x43, 6, 0x2E}, {0x44, 7, 0x20}, {0x45, 8, 0x12}, {0x46, 9, 0x21},
@@ -77,12 +80,16 @@ const std::array<VirtualKeyRow, 111> VirtualKeyTable = {{
     // Mouse buttons, then 247 and the wheel
     {0xF0, 240, 0}, {0xF1, 241, 0}, {0xF2, 242, 0}, {0xF3, 243, 0}, {0xF4, 244, 0}, {0xF7, 247, 0}, {0xF8, 248, 0},
 }};
+// clang-format on
 
 std::string_view KeyName(uint8_t code) {
-    if (code >= 4 && code <= 29) return kLetterNames[code - 4];
-    if (code >= 30 && code <= 39) return kDigitNames[code - 30];
+    if (code >= 4 && code <= 29)
+        return kLetterNames[code - 4];
+    if (code >= 30 && code <= 39)
+        return kDigitNames[code - 30];
     for (const NameRow& r : kNames)
-        if (r.code == code) return r.name;
+        if (r.code == code)
+            return r.name;
     return {};
 }
 
@@ -94,15 +101,23 @@ std::string KeyDisplayText(uint8_t code, const ITextLookup& texts) {
 KeyCodeLookup VirtualKeyToUsage(int vk, const IKeyboardLayout& layout) {
     const VirtualKeyRow* row = nullptr;
     for (const VirtualKeyRow& r : VirtualKeyTable)
-        if (r.virtualKey == vk) { row = &r; break; }
-    if (!row) return {false, 0};
+        if (r.virtualKey == vk) {
+            row = &r;
+            break;
+        }
+    if (!row)
+        return {false, 0};
     uint8_t k = row->keyCode;
-    if (k < 4 || k > 69) return {true, k};
+    if (k < 4 || k > 69)
+        return {true, k};
     // Follow the physical key: the key code of the US key at the position that typed vk.
     const int scan = layout.ScanCodeOfVirtualKey(vk);
     if (scan != 0) {
         for (const VirtualKeyRow& r : VirtualKeyTable)
-            if (r.scanCode != 0 && r.scanCode == scan) { k = r.keyCode; break; }
+            if (r.scanCode != 0 && r.scanCode == scan) {
+                k = r.keyCode;
+                break;
+            }
     }
     return {true, k};
 }

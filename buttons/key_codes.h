@@ -35,9 +35,9 @@ std::string_view KeyName(uint8_t keyCode);
 std::string KeyDisplayText(uint8_t keyCode, const ITextLookup& texts);
 
 struct VirtualKeyRow {
-    uint8_t virtualKey;  // Windows virtual-key code
+    uint8_t virtualKey; // Windows virtual-key code
     uint8_t keyCode;
-    uint8_t scanCode;    // set-1 make code on a US keyboard for key codes 4..69, else 0
+    uint8_t scanCode; // set-1 make code on a US keyboard for key codes 4..69, else 0
 };
 extern const std::array<VirtualKeyRow, 111> VirtualKeyTable;
 

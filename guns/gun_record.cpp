@@ -12,7 +12,8 @@ GunData NewGunRecord(std::u16string_view folder, std::u16string_view name) {
     WriteName(g.folder, folder);
     WriteName(g.name, name);
     g.bulletCount = kMaxGunBullets;
-    for (GunBullet& b : g.bullets) b.delay = kNewBulletDelay;
+    for (GunBullet& b : g.bullets)
+        b.delay = kNewBulletDelay;
     return g;
 }
 
@@ -25,7 +26,8 @@ GunData NewGunFolderMarker(std::u16string_view folder) {
 }
 
 bool IsAssignableGun(const GunList& guns, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < guns.size() && guns[index] && guns[index]->isFolder == 0;
+    return index >= 0 && static_cast<std::size_t>(index) < guns.size() && guns[index] &&
+           guns[index]->isFolder == 0;
 }
 
 namespace {
@@ -38,7 +40,8 @@ void CopyGunContents(ButtonData& slot, const GunData& g) {
 } // namespace
 
 bool AssignGunToSlot(ButtonData& slot, const GunList& guns, int index, int repeatMode, int32_t gunColor) {
-    if (!IsAssignableGun(guns, index)) return false;
+    if (!IsAssignableGun(guns, index))
+        return false;
     const GunData& g = *guns[index];
     slot.repeatMode = repeatMode;
     slot.gunIndex = index;
@@ -50,17 +53,23 @@ bool AssignGunToSlot(ButtonData& slot, const GunList& guns, int index, int repea
     return true;
 }
 
-bool UpdateGunButtons(ProfileList& profiles, const GunList& guns, int gunIndex, int currentProfileIndex, bool reset) {
+bool UpdateGunButtons(ProfileList& profiles, const GunList& guns, int gunIndex, int currentProfileIndex,
+                      bool reset) {
     const bool known = gunIndex >= 0 && static_cast<std::size_t>(gunIndex) < guns.size() && guns[gunIndex];
     bool current = false;
     for (std::size_t p = 0; p < profiles.size(); ++p) {
-        if (!profiles[p]) continue;
+        if (!profiles[p])
+            continue;
         for (int i = 0; i < kSlotCount; ++i) {
             ButtonData& slot = profiles[p]->buttons[i];
-            if (slot.actionCode != kGunFunction || slot.gunIndex != gunIndex) continue;
-            if (reset || !known) slot.actionCode = DefaultFunctions[i];
-            else CopyGunContents(slot, *guns[gunIndex]);
-            if (static_cast<int>(p) == currentProfileIndex) current = true;
+            if (slot.actionCode != kGunFunction || slot.gunIndex != gunIndex)
+                continue;
+            if (reset || !known)
+                slot.actionCode = DefaultFunctions[i];
+            else
+                CopyGunContents(slot, *guns[gunIndex]);
+            if (static_cast<int>(p) == currentProfileIndex)
+                current = true;
         }
     }
     return current;

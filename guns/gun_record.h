@@ -8,7 +8,7 @@
 
 namespace pl {
 
-constexpr uint8_t kGunFunction = 121; // a slot's function code for "select_gun"
+constexpr uint8_t kGunFunction = 121;     // a slot's function code for "select_gun"
 constexpr int32_t kDefaultGunColor = 255; // pure red, 0x00BBGGRR
 constexpr uint16_t kNewBulletDelay = 10;
 
@@ -27,6 +27,7 @@ bool AssignGunToSlot(ButtonData& slot, const GunList& guns, int index, int repea
 // Refreshes every slot of every profile that holds gun gunIndex (its folder copy is kept), or
 // gives those slots back their default function when reset is set or the index names no record.
 // Returns true when a slot of the current profile was among them.
-bool UpdateGunButtons(ProfileList& profiles, const GunList& guns, int gunIndex, int currentProfileIndex, bool reset);
+bool UpdateGunButtons(ProfileList& profiles, const GunList& guns, int gunIndex, int currentProfileIndex,
+                      bool reset);
 
 } // namespace pl

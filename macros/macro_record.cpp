@@ -24,7 +24,8 @@ MacroData NewMacroFolderMarker(std::u16string_view folder) {
 }
 
 bool IsAssignableMacro(const MacroList& macros, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= macros.size() || !macros[index]) return false;
+    if (index < 0 || static_cast<std::size_t>(index) >= macros.size() || !macros[index])
+        return false;
     const MacroData& m = *macros[index];
     return m.isFolder == 0 && m.actionCount != 0;
 }
@@ -40,7 +41,8 @@ void CopyMacroContents(ButtonData& slot, const MacroData& m) {
 } // namespace
 
 bool AssignMacroToSlot(ButtonData& slot, const MacroList& macros, int index, int repeatMode) {
-    if (!IsAssignableMacro(macros, index)) return false;
+    if (!IsAssignableMacro(macros, index))
+        return false;
     const MacroData& m = *macros[index];
     slot.macroIndex = index;
     slot.repeatMode = repeatMode;
@@ -51,18 +53,24 @@ bool AssignMacroToSlot(ButtonData& slot, const MacroList& macros, int index, int
     return true;
 }
 
-bool UpdateMacroButtons(ProfileList& profiles, const MacroList& macros, int macroIndex, int currentProfileIndex,
-                        bool reset) {
-    const bool known = macroIndex >= 0 && static_cast<std::size_t>(macroIndex) < macros.size() && macros[macroIndex];
+bool UpdateMacroButtons(ProfileList& profiles, const MacroList& macros, int macroIndex,
+                        int currentProfileIndex, bool reset) {
+    const bool known =
+        macroIndex >= 0 && static_cast<std::size_t>(macroIndex) < macros.size() && macros[macroIndex];
     bool current = false;
     for (std::size_t p = 0; p < profiles.size(); ++p) {
-        if (!profiles[p]) continue;
+        if (!profiles[p])
+            continue;
         for (int i = 0; i < kSlotCount; ++i) {
             ButtonData& slot = profiles[p]->buttons[i];
-            if (slot.actionCode != kMacroFunction || slot.macroIndex != macroIndex) continue;
-            if (reset || !known) slot.actionCode = DefaultFunctions[i];
-            else CopyMacroContents(slot, *macros[macroIndex]);
-            if (static_cast<int>(p) == currentProfileIndex) current = true;
+            if (slot.actionCode != kMacroFunction || slot.macroIndex != macroIndex)
+                continue;
+            if (reset || !known)
+                slot.actionCode = DefaultFunctions[i];
+            else
+                CopyMacroContents(slot, *macros[macroIndex]);
+            if (static_cast<int>(p) == currentProfileIndex)
+                current = true;
         }
     }
     return current;

@@ -26,7 +26,7 @@ bool AssignMacroToSlot(ButtonData& slot, const MacroList& macros, int index, int
 // Refreshes every slot of every profile that holds macro macroIndex, or gives those slots back
 // their default function when reset is set or the index names no record. Returns true when a slot
 // of the current profile was among them (the button page must redraw its texts).
-bool UpdateMacroButtons(ProfileList& profiles, const MacroList& macros, int macroIndex, int currentProfileIndex,
-                        bool reset);
+bool UpdateMacroButtons(ProfileList& profiles, const MacroList& macros, int macroIndex,
+                        int currentProfileIndex, bool reset);
 
 } // namespace pl

@@ -7,8 +7,12 @@
 namespace pl {
 
 namespace {
-struct ScanRow { int vk; int scan; };
+struct ScanRow {
+    int vk;
+    int scan;
+};
 
+// clang-format off
 constexpr ScanRow kUsMainBlock[] = {
     // Letters A..Z
     {0x41, 0x1E}, {0x42, 0x30}, {0x43, 0x2E}, {0x44, 0x20}, {0x45, 0x12}, {0x46, 0x21}, {0x47, 0x22},
@@ -27,27 +31,33 @@ constexpr ScanRow kUsMainBlock[] = {
     {0x14, 0x3A}, {0x70, 0x3B}, {0x71, 0x3C}, {0x72, 0x3D}, {0x73, 0x3E}, {0x74, 0x3F}, {0x75, 0x40},
     {0x76, 0x41}, {0x77, 0x42}, {0x78, 0x43}, {0x79, 0x44}, {0x7A, 0x57}, {0x7B, 0x58},
 };
+// clang-format on
 } // namespace
 
 int UsKeyboardLayout::ScanCodeOfVirtualKey(int vk) const {
     for (const ScanRow& r : kUsMainBlock)
-        if (r.vk == vk) return r.scan;
+        if (r.vk == vk)
+            return r.scan;
     return 0;
 }
 
 #ifdef _WIN32
 namespace {
 class WindowsKeyboardLayout final : public IKeyboardLayout {
-public:
+  public:
     int ScanCodeOfVirtualKey(int vk) const override {
         return static_cast<int>(MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC));
     }
 };
 } // namespace
 
-std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout() { return std::make_unique<WindowsKeyboardLayout>(); }
+std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout() {
+    return std::make_unique<WindowsKeyboardLayout>();
+}
 #else
-std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout() { return std::make_unique<UsKeyboardLayout>(); }
+std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout() {
+    return std::make_unique<UsKeyboardLayout>();
+}
 #endif
 
 } // namespace pl

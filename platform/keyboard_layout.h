@@ -5,7 +5,7 @@
 namespace pl {
 
 class IKeyboardLayout {
-public:
+  public:
     virtual ~IKeyboardLayout() = default;
     // The set-1 make code of the key that produces the Windows virtual-key code vk on the
     // current layout, or 0 when the layout has none.
@@ -14,7 +14,7 @@ public:
 
 // The US layout, for the keys of the main block (letters, digits, Enter .. Caps Lock, F1..F12).
 class UsKeyboardLayout final : public IKeyboardLayout {
-public:
+  public:
     int ScanCodeOfVirtualKey(int vk) const override;
 };
 

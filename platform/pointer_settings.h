@@ -8,7 +8,7 @@
 namespace pl {
 
 class IPointerSettings {
-public:
+  public:
     virtual ~IPointerSettings() = default;
     virtual void SetDoubleClickTime(int milliseconds) = 0;
     // The two acceleration thresholds and the acceleration (1, 6, 10 on; 0, 0, 0 off).
@@ -21,7 +21,7 @@ public:
 
 // Keeps every call in order as a line of text, for tests and diagnostics.
 class RecordingPointerSettings final : public IPointerSettings {
-public:
+  public:
     void SetDoubleClickTime(int ms) override;
     void SetMouseAcceleration(int t1, int t2, int accel) override;
     void SetMouseSpeed(int speed) override;

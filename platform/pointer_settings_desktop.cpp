@@ -30,24 +30,30 @@ std::string Lower(std::string_view s) {
 } // namespace
 
 int RunProgram(const std::vector<std::string>& argv) {
-    if (argv.empty()) return -1;
+    if (argv.empty())
+        return -1;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR)
+            return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool ProgramInPath(std::string_view name) {
-    if (name.empty() || name.find('/') != std::string_view::npos) return false;
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return false;
     const char* path = std::getenv("PATH");
-    if (!path) return false;
+    if (!path)
+        return false;
     std::string_view rest(path);
     while (true) {
         const std::size_t colon = rest.find(':');
@@ -55,9 +61,11 @@ bool ProgramInPath(std::string_view name) {
         if (!dir.empty()) {
             const std::string full = dir + "/" + std::string(name);
             struct stat st {};
-            if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0) return true;
+            if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
+                return true;
         }
-        if (colon == std::string_view::npos) break;
+        if (colon == std::string_view::npos)
+            break;
         rest.remove_prefix(colon + 1);
     }
     return false;
@@ -75,10 +83,13 @@ double GnomeSpeedOfSystemSpeed(int speed) {
 
 void GnomePointerSettings::Set(const char* key, const std::string& value) {
     const int rc = run_({"gsettings", "set", kMouseSchema, key, value});
-    if (rc != 0) DebugOutput("gsettings set %s %s failed: %d\n", key, value.c_str(), rc);
+    if (rc != 0)
+        DebugOutput("gsettings set %s %s failed: %d\n", key, value.c_str(), rc);
 }
 
-void GnomePointerSettings::SetDoubleClickTime(int ms) { Set("double-click", std::to_string(ms)); }
+void GnomePointerSettings::SetDoubleClickTime(int ms) {
+    Set("double-click", std::to_string(ms));
+}
 
 void GnomePointerSettings::SetMouseAcceleration(int t1, int t2, int accel) {
     const bool on = t1 != 0 || t2 != 0 || accel != 0;
@@ -88,7 +99,8 @@ void GnomePointerSettings::SetMouseAcceleration(int t1, int t2, int accel) {
 void GnomePointerSettings::SetMouseSpeed(int speed) {
     char buf[32];
     // Locale-independent: gsettings parses a GVariant double, always with a decimal point.
-    auto res = std::to_chars(buf, buf + sizeof buf, GnomeSpeedOfSystemSpeed(speed), std::chars_format::fixed, 2);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, GnomeSpeedOfSystemSpeed(speed), std::chars_format::fixed, 2);
     Set("speed", std::string(buf, res.ptr));
 }
 
@@ -96,18 +108,23 @@ void GnomePointerSettings::SetWheelScrollLines(int lines) {
     DebugOutput("wheel scroll lines %d: no desktop setting\n", lines);
 }
 
-void TracingPointerSettings::SetDoubleClickTime(int ms) { DebugOutput("double-click time %d: no desktop setting\n", ms); }
+void TracingPointerSettings::SetDoubleClickTime(int ms) {
+    DebugOutput("double-click time %d: no desktop setting\n", ms);
+}
 void TracingPointerSettings::SetMouseAcceleration(int t1, int t2, int accel) {
     DebugOutput("mouse acceleration %d %d %d: no desktop setting\n", t1, t2, accel);
 }
-void TracingPointerSettings::SetMouseSpeed(int speed) { DebugOutput("mouse speed %d: no desktop setting\n", speed); }
+void TracingPointerSettings::SetMouseSpeed(int speed) {
+    DebugOutput("mouse speed %d: no desktop setting\n", speed);
+}
 void TracingPointerSettings::SetWheelScrollLines(int lines) {
     DebugOutput("wheel scroll lines %d: no desktop setting\n", lines);
 }
 
 std::unique_ptr<IPointerSettings> CreateSystemPointerSettings() {
     const char* xdg = std::getenv("XDG_CURRENT_DESKTOP");
-    if (xdg && IsGnomeLikeDesktop(xdg) && ProgramInPath("gsettings")) return std::make_unique<GnomePointerSettings>();
+    if (xdg && IsGnomeLikeDesktop(xdg) && ProgramInPath("gsettings"))
+        return std::make_unique<GnomePointerSettings>();
     return std::make_unique<TracingPointerSettings>();
 }
 

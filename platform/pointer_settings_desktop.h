@@ -24,7 +24,7 @@ bool IsGnomeLikeDesktop(std::string_view xdgCurrentDesktop);
 double GnomeSpeedOfSystemSpeed(int speed);
 
 class GnomePointerSettings final : public IPointerSettings {
-public:
+  public:
     using Runner = std::function<int(const std::vector<std::string>&)>;
     explicit GnomePointerSettings(Runner runner = RunProgram) : run_(std::move(runner)) {}
 
@@ -33,14 +33,14 @@ public:
     void SetMouseSpeed(int speed) override;
     void SetWheelScrollLines(int lines) override; // GNOME has no such setting: traced only
 
-private:
+  private:
     void Set(const char* key, const std::string& value);
     Runner run_;
 };
 
 // Desktops without settings we know how to change: every call is only traced.
 class TracingPointerSettings final : public IPointerSettings {
-public:
+  public:
     void SetDoubleClickTime(int ms) override;
     void SetMouseAcceleration(int t1, int t2, int accel) override;
     void SetMouseSpeed(int speed) override;

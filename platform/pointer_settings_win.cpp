@@ -13,7 +13,7 @@ namespace {
 constexpr UINT kFlags = SPIF_UPDATEINIFILE | SPIF_SENDCHANGE;
 
 class WindowsPointerSettings final : public IPointerSettings {
-public:
+  public:
     void SetDoubleClickTime(int ms) override {
         ::SetDoubleClickTime(static_cast<UINT>(ms));
         SystemParametersInfoW(SPI_SETDOUBLECLICKTIME, static_cast<UINT>(ms), nullptr, kFlags);
@@ -23,7 +23,8 @@ public:
         SystemParametersInfoW(SPI_SETMOUSE, 0, values, kFlags);
     }
     void SetMouseSpeed(int speed) override {
-        SystemParametersInfoW(SPI_SETMOUSESPEED, 0, reinterpret_cast<PVOID>(static_cast<intptr_t>(speed)), kFlags);
+        SystemParametersInfoW(SPI_SETMOUSESPEED, 0, reinterpret_cast<PVOID>(static_cast<intptr_t>(speed)),
+                              kFlags);
     }
     void SetWheelScrollLines(int lines) override {
         // -1 (WHEEL_PAGESCROLL) scrolls one screen per notch; passed in both parameters.
@@ -33,7 +34,9 @@ public:
 };
 } // namespace
 
-std::unique_ptr<IPointerSettings> CreateSystemPointerSettings() { return std::make_unique<WindowsPointerSettings>(); }
+std::unique_ptr<IPointerSettings> CreateSystemPointerSettings() {
+    return std::make_unique<WindowsPointerSettings>();
+}
 
 } // namespace pl
 

@@ -14,6 +14,7 @@ struct FunctionRow {
     TableEntry bytes;
 };
 
+// clang-format off
 constexpr FunctionRow kDeviceFunctionTable[] = {
     {0, {0x00, 0x00, 0x00, 0x00}},   {1, {0x01, 0x00, 0xF0, 0x00}},   {2, {0x01, 0x00, 0xF1, 0x00}},
     {3, {0x01, 0x00, 0xF2, 0x00}},   {4, {0x01, 0x00, 0xF4, 0x00}},   {5, {0x01, 0x00, 0xF3, 0x00}},
@@ -37,6 +38,7 @@ constexpr FunctionRow kDeviceFunctionTable[] = {
     {105, {0x05, 0x00, 0x02, 0x00}}, {112, {0x05, 0x00, 0x03, 0x00}}, {113, {0x07, 0x00, 0x04, 0x02}},
     {116, {0x08, 0x00, 0x03, 0x00}},
 };
+// clang-format on
 static_assert(std::size(kDeviceFunctionTable) == 61);
 
 constexpr uint8_t kFunctionShortcut = 21;
@@ -44,19 +46,23 @@ constexpr uint8_t kFunctionFireClick = 10;
 constexpr uint8_t kFunctionMacro = 22;
 constexpr uint8_t kFunctionGun = 121;
 
-uint8_t Low8(int v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t Low8(int v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
 // Appends elements to a block and refuses any element that would not fit whole.
 class BlockWriter {
-public:
+  public:
     explicit BlockWriter(DeviceBlock& block, int start = 0) : block_(block), pos_(start) {}
     bool Put(std::initializer_list<uint8_t> bytes) {
-        if (pos_ + static_cast<int>(bytes.size()) > static_cast<int>(block_.size())) return false;
-        for (uint8_t b : bytes) block_[static_cast<std::size_t>(pos_++)] = b;
+        if (pos_ + static_cast<int>(bytes.size()) > static_cast<int>(block_.size()))
+            return false;
+        for (uint8_t b : bytes)
+            block_[static_cast<std::size_t>(pos_++)] = b;
         return true;
     }
 
-private:
+  private:
     DeviceBlock& block_;
     int pos_;
 };
@@ -67,10 +73,14 @@ bool PutAction(BlockWriter& w, const MacroAction& a) {
     if (d <= 1270) {
         const uint8_t t = Low8(d / 10);
         switch (a.kind) {
-        case 0: return w.Put({t, 0xFA, x, y});
-        case 1: return w.Put({Low8(t | 0x01), code});
-        case 2: return w.Put({Low8(t | 0x81), code});
-        default: return w.Put({t, code});
+        case 0:
+            return w.Put({t, 0xFA, x, y});
+        case 1:
+            return w.Put({Low8(t | 0x01), code});
+        case 2:
+            return w.Put({Low8(t | 0x81), code});
+        default:
+            return w.Put({t, code});
         }
     }
     // Long pauses: a short part t in tens of ms, then the rest as q twenty-millisecond steps.
@@ -78,10 +88,14 @@ bool PutAction(BlockWriter& w, const MacroAction& a) {
     const uint8_t t = Low8((d - 20 * q + 5) / 10);
     const uint8_t qh = Low8(q >> 8), ql = Low8(q);
     switch (a.kind) {
-    case 0: return w.Put({0x00, 0xFA, x, y, 0x00, 0x01, qh, ql});
-    case 1: return w.Put({t, code, 0x00, 0x01, qh, ql});
-    case 2: return w.Put({Low8(t | 0x80), code, 0x00, 0x01, qh, ql});
-    default: return w.Put({0x00, 0x00, 0x00, 0x01, qh, ql});
+    case 0:
+        return w.Put({0x00, 0xFA, x, y, 0x00, 0x01, qh, ql});
+    case 1:
+        return w.Put({t, code, 0x00, 0x01, qh, ql});
+    case 2:
+        return w.Put({Low8(t | 0x80), code, 0x00, 0x01, qh, ql});
+    default:
+        return w.Put({0x00, 0x00, 0x00, 0x01, qh, ql});
     }
 }
 
@@ -94,13 +108,15 @@ int EncodeMacroInto(const ButtonData& slot, DeviceBlock& block) {
     }
     BlockWriter w(block, 2);
     int written = 0;
-    while (written < count && PutAction(w, slot.macroActions[written])) ++written;
+    while (written < count && PutAction(w, slot.macroActions[written]))
+        ++written;
     return written;
 }
 
 bool PutBullet(BlockWriter& w, const GunBullet& b) {
     const uint8_t t = Low8((b.delay / 10) | 0x01);
-    if (b.x == 0 && b.y == 0) return w.Put({t, 0xF0, 0x81, 0xF0});
+    if (b.x == 0 && b.y == 0)
+        return w.Put({t, 0xF0, 0x81, 0xF0});
     return w.Put({t, 0xF0, 0x00, 0xFA, Low8(b.x), Low8(b.y), 0x81, 0xF0});
 }
 
@@ -113,7 +129,8 @@ bool HasDeviceFunctionRow(uint8_t code) {
 
 TableEntry DeviceFunctionRow(uint8_t code) {
     for (const FunctionRow& r : kDeviceFunctionTable)
-        if (r.code == code) return r.bytes;
+        if (r.code == code)
+            return r.bytes;
     return {0, 0, 0, 0};
 }
 
@@ -133,12 +150,14 @@ GunBlocks EncodeGunBlocks(const ButtonData& slot, int g) {
     const int n = UsableBulletCount(slot.itemCount);
     BlockWriter first(out.first);
     first.Put({0x00, 0x01});
-    for (int i = 0; i < std::min(n, 15); ++i) PutBullet(first, slot.gunBullets[i]);
+    for (int i = 0; i < std::min(n, 15); ++i)
+        PutBullet(first, slot.gunBullets[i]);
     if (n > 15) {
         first.Put({Low8(2 * g + 6), 0xFE}); // link to the second block
         BlockWriter second(out.second);
         second.Put({0x00, 0x01});
-        for (int i = 15; i < n; ++i) PutBullet(second, slot.gunBullets[i]);
+        for (int i = 15; i < n; ++i)
+            PutBullet(second, slot.gunBullets[i]);
     }
     return out;
 }
@@ -183,9 +202,11 @@ ButtonTableImage EncodeButtonTable(const ProfileData& p, const Config& cfg) {
             b[2] = Low8(++macrosNumbered);
             macroBlock = slot.actionCode == kFunctionMacro;
         }
-        if (cfg.buttonOverride[i][4] != 1) std::copy_n(cfg.buttonOverride[i], 4, b.begin());
+        if (cfg.buttonOverride[i][4] != 1)
+            std::copy_n(cfg.buttonOverride[i], 4, b.begin());
         std::copy(b.begin(), b.end(), img.table.begin() + 4 * i);
-        if (macroBlock) img.macroBlocks.push_back(EncodeMacroBlock(slot));
+        if (macroBlock)
+            img.macroBlocks.push_back(EncodeMacroBlock(slot));
     }
     return img;
 }

@@ -39,9 +39,9 @@ GunBlocks EncodeGunBlocks(const ButtonData& slot, int g);
 
 struct ButtonTableImage {
     std::array<uint8_t, 128> table{};
-    std::vector<DeviceBlock> macroBlocks;  // macro number m is element m - 1
-    std::vector<GunBlocks> gunBlocks;      // gun number g is element g
-    std::array<uint8_t, 12> gunColors{};   // FF 00 00, then R G B of guns 0..2
+    std::vector<DeviceBlock> macroBlocks; // macro number m is element m - 1
+    std::vector<GunBlocks> gunBlocks;     // gun number g is element g
+    std::array<uint8_t, 12> gunColors{};  // FF 00 00, then R G B of guns 0..2
 };
 
 // Everything the button table upload sends, without sending it. A fourth or later macro or gun

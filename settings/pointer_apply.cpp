@@ -20,9 +20,12 @@ int DoubleClickTimeOf(int doubleClickSpeed) {
 void ApplyPointerSettings(const ProfileData& current, const ProfileData& applied, IPointerSettings& system) {
     if (current.doubleClickSpeed != applied.doubleClickSpeed)
         system.SetDoubleClickTime(DoubleClickTimeOf(current.doubleClickSpeed));
-    if (current.pointerSpeed != applied.pointerSpeed || current.enhancePrecision != applied.enhancePrecision) {
-        if (current.enhancePrecision != 0) system.SetMouseAcceleration(1, 6, 10);
-        else system.SetMouseAcceleration(0, 0, 0);
+    if (current.pointerSpeed != applied.pointerSpeed ||
+        current.enhancePrecision != applied.enhancePrecision) {
+        if (current.enhancePrecision != 0)
+            system.SetMouseAcceleration(1, 6, 10);
+        else
+            system.SetMouseAcceleration(0, 0, 0);
         system.SetMouseSpeed(PointerSpeedTable(current.pointerSpeed));
     }
     if (current.scrollLines != applied.scrollLines || current.scrollByPage != applied.scrollByPage)

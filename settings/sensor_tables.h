@@ -13,10 +13,10 @@ struct ProfileData;
 bool IsKnownSensor(int sensorId);
 
 struct DpiRangeInfo {
-    bool known = false;      // false: leave the sliders as the skin sets them
+    bool known = false; // false: leave the sliders as the skin sets them
     int lowest = 0;
     int highest = 0;
-    std::string leftText;    // labels at the two ends of every DPI slider
+    std::string leftText; // labels at the two ends of every DPI slider
     std::string rightText;
 };
 DpiRangeInfo DpiRange(int sensorId);

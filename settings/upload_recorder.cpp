@@ -13,7 +13,8 @@ void RecordingDevice::Clear() {
 
 void RecordingDevice::Add(UploadEvent::Kind kind, const uint8_t* buffer, int length) {
     ++transfers;
-    if (!keepEvents) return;
+    if (!keepEvents)
+        return;
     UploadEvent e{kind, std::vector<uint8_t>(buffer, buffer + std::max(length, 0)), 0};
     events.push_back(std::move(e));
 }
@@ -25,7 +26,8 @@ int RecordingDevice::SetFeature(uint8_t* buffer, int length) {
 
 int RecordingDevice::GetFeature(uint8_t* buffer, int length) {
     Add(UploadEvent::Kind::Get, buffer, length);
-    if (getFeatureResult != 0 && getAnswer && length >= 8) std::memcpy(buffer, getAnswer->data(), 8);
+    if (getFeatureResult != 0 && getAnswer && length >= 8)
+        std::memcpy(buffer, getAnswer->data(), 8);
     return getFeatureResult;
 }
 
@@ -36,13 +38,15 @@ int RecordingDevice::WriteUSB(uint8_t* buffer, int length) {
 
 void RecordingDevice::SleepMs(int ms) {
     waitedMs += ms;
-    if (keepEvents) events.push_back(UploadEvent{UploadEvent::Kind::Wait, {}, ms});
+    if (keepEvents)
+        events.push_back(UploadEvent{UploadEvent::Kind::Wait, {}, ms});
 }
 
 std::string FormatUploadEvent(const UploadEvent& e, const LinkKey& key, bool plain) {
     static const char* const kNames[] = {"set", "get", "write", "wait"};
     std::string line = kNames[static_cast<int>(e.kind)];
-    if (e.kind == UploadEvent::Kind::Wait) return line + " " + std::to_string(e.ms);
+    if (e.kind == UploadEvent::Kind::Wait)
+        return line + " " + std::to_string(e.ms);
     std::vector<uint8_t> bytes = e.bytes;
     if (plain && key.enabled && e.kind != UploadEvent::Kind::Write && bytes.size() == 8) {
         FeatureReport r;

@@ -17,7 +17,7 @@ struct UploadEvent {
 };
 
 class RecordingDevice final : public IDeviceFunctions, public IClock {
-public:
+  public:
     // Results of the transfers: by default every write is accepted and no read is answered.
     int setFeatureResult = 1;
     int writeResult = 1;
@@ -44,7 +44,7 @@ public:
     int WriteUSB(uint8_t* buffer, int length) override;
     void SleepMs(int ms) override;
 
-private:
+  private:
     void Add(UploadEvent::Kind kind, const uint8_t* buffer, int length);
 };
 

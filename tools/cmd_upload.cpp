@@ -34,7 +34,8 @@ namespace {
 std::unique_ptr<ProfileData> ReadProfileRecord(const std::string& path) {
     std::vector<uint8_t> bytes;
     int err = 0;
-    if (!ReadWholeFile(path, bytes, &err)) Fail("cannot read " + path + ": " + std::strerror(err));
+    if (!ReadWholeFile(path, bytes, &err))
+        Fail("cannot read " + path + ": " + std::strerror(err));
     if (bytes.size() != sizeof(ProfileData))
         Fail(path + " has " + std::to_string(bytes.size()) + " bytes; a profile record has " +
              std::to_string(sizeof(ProfileData)));
@@ -43,12 +44,14 @@ std::unique_ptr<ProfileData> ReadProfileRecord(const std::string& path) {
     return p;
 }
 
-Config ReadConfig(const std::string& ini) { return ReadConfiguration(ini.empty() ? ExeDirectory() + "Data.ini" : ini); }
+Config ReadConfig(const std::string& ini) {
+    return ReadConfiguration(ini.empty() ? ExeDirectory() + "Data.ini" : ini);
+}
 
 void Trace(const std::string& pbin, const std::string& ini, bool plain) {
     const auto profile = ReadProfileRecord(pbin);
     const Config config = ReadConfig(ini);
-    RecordingDevice device;  // accepts every write, answers no read, records the waits
+    RecordingDevice device; // accepts every write, answers no read, records the waits
     const LinkKey key = LinkKeyOf(config);
     ReportChannel channel(device, key, device);
     UploadProfile(channel, *profile, config);
@@ -73,13 +76,15 @@ void Upload(const std::string& pbin, const std::string& ini) {
     const Config config = ReadConfig(ini);
     DeviceLibrary lib;
     const std::string module = ExeDirectory() + "libKestrun.so";
-    if (!lib.Load(module)) Fail("device module missing or incomplete: " + module);
+    if (!lib.Load(module))
+        Fail("device module missing or incomplete: " + module);
     lib.Set_VIDPID(config.vendorId, config.productId);
     lib.Open_FeatureDevice();
     if (lib.Open_ReportDevice() == 0) {
         std::string why = "no mouse " + Ids(config) + " found";
         if (lib.Status() == DeviceStatus::NoPermission)
-            why = "mouse " + Ids(config) + " found at " + lib.StatusDetail() + ", but this user may not open it";
+            why = "mouse " + Ids(config) + " found at " + lib.StatusDetail() +
+                  ", but this user may not open it";
         else if (const char* v = std::getenv("KESTRUN_VIRTUAL_MOUSE"); v && *v)
             why = "no mouse " + Ids(config) + " at the virtual mouse socket " + v;
         lib.Close_FeatureDevice();
@@ -97,7 +102,8 @@ void Upload(const std::string& pbin, const std::string& ini) {
 
 void AddUploadCommands(CLI::App& app) {
     auto* trace = app.add_subcommand(
-        "trace", "Print the reports, frames and waits of uploading a profile record, against a stand-in device");
+        "trace",
+        "Print the reports, frames and waits of uploading a profile record, against a stand-in device");
     auto pbin = std::make_shared<std::string>();
     auto ini = std::make_shared<std::string>();
     auto plain = std::make_shared<bool>(false);
@@ -106,7 +112,8 @@ void AddUploadCommands(CLI::App& app) {
     trace->add_flag("--plain", *plain, "Show the reports before scrambling");
     trace->callback([pbin, ini, plain] { Trace(*pbin, *ini, *plain); });
 
-    auto* upload = app.add_subcommand("upload", "Upload a profile record to the mouse through the device module");
+    auto* upload =
+        app.add_subcommand("upload", "Upload a profile record to the mouse through the device module");
     auto upPbin = std::make_shared<std::string>();
     auto upIni = std::make_shared<std::string>();
     upload->add_option("--pbin", *upPbin, "The profile record (59088 bytes)")->required();

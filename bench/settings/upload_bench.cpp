@@ -20,7 +20,8 @@ using namespace pl;
 
 namespace {
 
-constexpr const char* kIni = "[Default]\nVID=1209\nPID=0001\nSensor=3370\nPassword=Bn7$kd\nVer_H=1\nVer_L=2\n";
+constexpr const char* kIni =
+    "[Default]\nVID=1209\nPID=0001\nSensor=3370\nPassword=Bn7$kd\nVer_H=1\nVer_L=2\n";
 
 Config FullConfig() {
     Config c;
@@ -29,7 +30,8 @@ Config FullConfig() {
     c.SensorId = 3370;
     c.linkKeyEnabled = true;
     std::memcpy(c.LinkKey, "Bn7$kd", 6);
-    for (auto& e : c.buttonOverride) e[4] = 1;
+    for (auto& e : c.buttonOverride)
+        e[4] = 1;
     return c;
 }
 
@@ -50,14 +52,16 @@ ProfileData FullProfile() {
         }
         macros.push_back(std::move(m));
         auto g = std::make_unique<GunData>(NewGunRecord(u"F", u"G"));
-        for (int b = 0; b < 30; ++b) g->bullets[b] = GunBullet{b % 3 - 1, 2, 0, 30};
+        for (int b = 0; b < 30; ++b)
+            g->bullets[b] = GunBullet{b % 3 - 1, 2, 0, 30};
         guns.push_back(std::move(g));
     }
     for (int i = 0; i < 3; ++i) {
         AssignMacroToSlot(p.buttons[3 + i], macros, i, 0);
         AssignGunToSlot(p.buttons[9 + i], guns, i, 0, 0x00FF00);
     }
-    for (int i = 0; i < 8; ++i) p.dpiLevel[i] = 50 + 30 * i;
+    for (int i = 0; i < 8; ++i)
+        p.dpiLevel[i] = 50 + 30 * i;
     return p;
 }
 
@@ -80,7 +84,8 @@ BENCHMARK(BM_EncodeFullUpload)->Arg(0)->Arg(1)->ArgName("record");
 void BM_EncodeButtonTable(benchmark::State& state) {
     const ProfileData p = FullProfile();
     const Config cfg = FullConfig();
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeButtonTable(p, cfg));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeButtonTable(p, cfg));
 }
 BENCHMARK(BM_EncodeButtonTable);
 
@@ -119,7 +124,8 @@ void BM_UploadToVirtualMouse(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         UploadProfile(rc, p, cfg);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         worstMs = std::max(worstMs, ms);
         state.SetIterationTime(ms / 1000.0);
     }

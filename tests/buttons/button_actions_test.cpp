@@ -21,7 +21,7 @@ ProfileData NewProfile() {
 }
 
 class BracketText final : public ITextLookup {
-public:
+  public:
     std::string GetText(std::string_view key) const override { return "<" + std::string(key) + ">"; }
 };
 
@@ -69,7 +69,8 @@ TEST(ButtonFunctions, MenuNamesCodesAndTexts) {
             EXPECT_EQ(std::string(f.textKey), std::string(f.menuItem) + "_text");
         }
     }
-    for (int noItem : {13, 14, 24, 39, 116}) EXPECT_EQ(FindButtonFunction(static_cast<uint8_t>(noItem)), nullptr);
+    for (int noItem : {13, 14, 24, 39, 116})
+        EXPECT_EQ(FindButtonFunction(static_cast<uint8_t>(noItem)), nullptr);
 }
 
 TEST(LeftClickRule, OfficeAndGameSets) {
@@ -78,7 +79,7 @@ TEST(LeftClickRule, OfficeAndGameSets) {
     EXPECT_EQ(BeginAssignment(p, 0, 2).result, Result::Refused);
     EXPECT_EQ(p.buttons[0].actionCode, 1);
     EXPECT_EQ(BeginAssignment(p, 0, 21).result, Result::Refused); // refused before any dialog
-    EXPECT_EQ(BeginAssignment(p, 0, 25).result, Result::Done);      // send_gun counts as a left click
+    EXPECT_EQ(BeginAssignment(p, 0, 25).result, Result::Done);    // send_gun counts as a left click
     EXPECT_EQ(p.buttons[0].actionCode, 25);
 
     // Slots 14 and 15 are not examined.
@@ -154,7 +155,8 @@ TEST(Assignment, ShortcutAndFireClickPrepareThenCommit) {
 TEST(Assignment, MacroLimitAndChoice) {
     ProfileData p = NewProfile();
     const MacroList macros = Macros();
-    for (int s : {3, 4, 20}) p.buttons[s].actionCode = 22;
+    for (int s : {3, 4, 20})
+        p.buttons[s].actionCode = 22;
     p.buttons[6].actionCode = 121;
     p.buttons[6].repeatMode = 2;
     p.buttons[6].macroIndex = 5;
@@ -195,7 +197,8 @@ TEST(Assignment, MacroLimitAndChoice) {
 TEST(Assignment, GunLimitAndChoice) {
     ProfileData p = NewProfile();
     const GunList guns = Guns();
-    for (int s : {8, 9, 10}) p.buttons[s].actionCode = 121;
+    for (int s : {8, 9, 10})
+        p.buttons[s].actionCode = 121;
     p.buttons[11].gunColor = 0x123456;
     EXPECT_EQ(BeginAssignment(p, 11, 121).result, Result::Stopped);
     EXPECT_EQ(p.buttons[11].gunColor, 255);

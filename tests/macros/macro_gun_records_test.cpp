@@ -9,12 +9,12 @@
 using namespace pl;
 
 namespace {
-template <typename T>
-std::vector<int> NonZeroOffsets(const T& record) {
+template <typename T> std::vector<int> NonZeroOffsets(const T& record) {
     std::vector<int> out;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
     for (int i = 0; i < static_cast<int>(sizeof(T)); ++i)
-        if (bytes[i] != 0) out.push_back(i);
+        if (bytes[i] != 0)
+            out.push_back(i);
     return out;
 }
 
@@ -41,7 +41,8 @@ std::unique_ptr<GunData> Gun(std::u16string_view name, int bullets) {
     auto g = std::make_unique<GunData>(NewGunRecord(u"F", name));
     g->bulletCount = static_cast<uint8_t>(bullets);
     g->param202 = 3;
-    for (int i = 0; i < kMaxGunBullets; ++i) g->bullets[i].x = i + 1;
+    for (int i = 0; i < kMaxGunBullets; ++i)
+        g->bullets[i].x = i + 1;
     return g;
 }
 } // namespace
@@ -77,10 +78,12 @@ TEST(MacroRecord, ActionLayout) {
 TEST(GunRecord, NewRecordAndFolderMarker) {
     const GunData g = NewGunRecord(u"F", u"G");
     std::vector<int> expected = {0, 100, 200};
-    for (int b = 0; b < 30; ++b) expected.push_back(226 + 12 * b);
+    for (int b = 0; b < 30; ++b)
+        expected.push_back(226 + 12 * b);
     EXPECT_EQ(NonZeroOffsets(g), expected);
     EXPECT_EQ(g.bulletCount, 30);
-    for (const GunBullet& b : g.bullets) EXPECT_EQ(b.delay, 10);
+    for (const GunBullet& b : g.bullets)
+        EXPECT_EQ(b.delay, 10);
 
     const GunData f = NewGunFolderMarker(u"F");
     EXPECT_EQ(NonZeroOffsets(f), (std::vector<int>{0, 208}));
@@ -112,9 +115,11 @@ TEST(AssignMacroToSlot, CopiesTheMacro) {
 
 TEST(UpdateMacroButtons, AcrossProfiles) {
     ProfileList profiles;
-    for (int i = 0; i < 3; ++i) profiles.push_back(NewProfile());
+    for (int i = 0; i < 3; ++i)
+        profiles.push_back(NewProfile());
     MacroList macros;
-    for (int i = 0; i < 6; ++i) macros.push_back(Macro(u"M" + std::u16string(1, char16_t(u'0' + i)), 2, 1));
+    for (int i = 0; i < 6; ++i)
+        macros.push_back(Macro(u"M" + std::u16string(1, char16_t(u'0' + i)), 2, 1));
     AssignMacroToSlot(profiles[1]->buttons[5], macros, 5, 0);
     AssignMacroToSlot(profiles[2]->buttons[20], macros, 5, 0);
     AssignMacroToSlot(profiles[2]->buttons[3], macros, 4, 0);
@@ -160,9 +165,11 @@ TEST(UpdateMacroButtons, AcrossProfiles) {
 
 TEST(UpdateGunButtons, AcrossProfiles) {
     ProfileList profiles;
-    for (int i = 0; i < 2; ++i) profiles.push_back(NewProfile());
+    for (int i = 0; i < 2; ++i)
+        profiles.push_back(NewProfile());
     GunList guns;
-    for (int i = 0; i < 6; ++i) guns.push_back(Gun(u"G", 5));
+    for (int i = 0; i < 6; ++i)
+        guns.push_back(Gun(u"G", 5));
     ASSERT_TRUE(AssignGunToSlot(profiles[0]->buttons[2], guns, 5, 1, 0x00FF00));
     ASSERT_TRUE(AssignGunToSlot(profiles[1]->buttons[18], guns, 5, 1, 0x00FF00));
     profiles[1]->buttons[7].actionCode = 22; // old gun index, now a macro

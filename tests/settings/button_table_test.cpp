@@ -27,17 +27,21 @@ void MakeMacro(ButtonData& b, std::initializer_list<MacroAction> actions, int lo
     b.itemParam = loops;
     b.itemCount = static_cast<uint16_t>(actions.size());
     int i = 0;
-    for (const MacroAction& a : actions) b.macroActions[i++] = a;
+    for (const MacroAction& a : actions)
+        b.macroActions[i++] = a;
 }
 
 void MakeGun(ButtonData& b, int bullets, int x, int y, int delay, int32_t colour = 255) {
     b.actionCode = 121;
     b.itemCount = static_cast<uint16_t>(bullets);
     b.gunColor = colour;
-    for (int i = 0; i < kMaxGunBullets; ++i) b.gunBullets[i] = GunBullet{x, y, 0, static_cast<uint16_t>(delay)};
+    for (int i = 0; i < kMaxGunBullets; ++i)
+        b.gunBullets[i] = GunBullet{x, y, 0, static_cast<uint16_t>(delay)};
 }
 
-std::vector<uint8_t> Head(const DeviceBlock& block, std::size_t n) { return {block.begin(), block.begin() + n}; }
+std::vector<uint8_t> Head(const DeviceBlock& block, std::size_t n) {
+    return {block.begin(), block.begin() + n};
+}
 } // namespace
 
 TEST(DeviceFunctionTable, RowsAndMissingCodes) {
@@ -49,14 +53,16 @@ TEST(DeviceFunctionTable, RowsAndMissingCodes) {
     EXPECT_EQ(DeviceFunctionRow(15), (TableEntry{0, 0, 0, 0}));
     EXPECT_EQ(DeviceFunctionRow(121), (TableEntry{0, 0, 0, 0}));
     int rows = 0;
-    for (int c = 0; c < 256; ++c) rows += HasDeviceFunctionRow(static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c)
+        rows += HasDeviceFunctionRow(static_cast<uint8_t>(c));
     EXPECT_EQ(rows, 61);
 }
 
 TEST(ButtonTable, NewProfile) {
     const ButtonTableImage img = EncodeButtonTable(NewProfile(3325), ProfileButtonsConfig(3325));
     EXPECT_EQ(Entry(img, 0), (TableEntry{0x01, 0x00, 0xF0, 0x00}));
-    for (int s = 7; s <= 13; ++s) EXPECT_EQ(Entry(img, s), (TableEntry{0, 0, 0, 0})) << s;
+    for (int s = 7; s <= 13; ++s)
+        EXPECT_EQ(Entry(img, s), (TableEntry{0, 0, 0, 0})) << s;
     EXPECT_EQ(Entry(img, 16), (TableEntry{0x0C, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Entry(img, 31), (TableEntry{0x04, 0x00, 0x02, 0x00}));
     EXPECT_TRUE(img.macroBlocks.empty());
@@ -67,12 +73,14 @@ TEST(ButtonTable, NewProfile) {
     ReportChannel rc(dev, LinkKey{}, dev);
     EXPECT_EQ(SendButtonTable(rc, NewProfile(3325), ProfileButtonsConfig(3325)), 1);
     const auto lines = Lines(dev);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("set 13", 0) == 0; }), 0);
-    EXPECT_EQ(lines[lines.size() - 2],
-              "write ff 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("set 13", 0) == 0; }),
+              0);
+    EXPECT_EQ(lines[lines.size() - 2], "write ff 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                       "00 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(lines[0], "set 12 01 40 00 00 00 00 ac");
-    EXPECT_EQ(lines[2], "write 01 00 f0 00 01 00 f1 00 01 00 f2 00 01 00 f4 00 01 00 f3 00 07 00 01 00 07 00 02 00 "
-                        "00 00 00 00");
+    EXPECT_EQ(lines[2],
+              "write 01 00 f0 00 01 00 f1 00 01 00 f2 00 01 00 f4 00 01 00 f3 00 07 00 01 00 07 00 02 00 "
+              "00 00 00 00");
 }
 
 TEST(ButtonTable, ParametersOfShortcutFireClickMacroAndGun) {
@@ -99,7 +107,8 @@ TEST(ButtonTable, ParametersOfShortcutFireClickMacroAndGun) {
     ASSERT_EQ(img.macroBlocks.size(), 3u);
     EXPECT_EQ(img.macroBlocks[1][3], 5); // macro 2 is slot 9's
     ASSERT_EQ(img.gunBlocks.size(), 2u);
-    EXPECT_EQ(img.gunColors, (std::array<uint8_t, 12>{0xFF, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0, 0}));
+    EXPECT_EQ(img.gunColors,
+              (std::array<uint8_t, 12>{0xFF, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0, 0}));
 }
 
 TEST(ButtonTable, ConfigurationOverridesTheProfile) {
@@ -123,7 +132,10 @@ TEST(ButtonTable, ConfigurationOverridesTheProfile) {
 }
 
 TEST(MacroBlock, ActionForms) {
-    const struct { MacroAction a; std::vector<uint8_t> bytes; } cases[] = {
+    const struct {
+        MacroAction a;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
         {Action(1, 0x04, 100), {0x0B, 0x04}},
         {Action(2, 0x04, 100), {0x8B, 0x04}},
         {Action(0, 246, 10, -5, 127), {0x01, 0xFA, 0xFB, 0x7F}},
@@ -141,8 +153,10 @@ TEST(MacroBlock, ActionForms) {
         const DeviceBlock block = EncodeMacroBlock(b);
         std::vector<uint8_t> expected = {0x01, 0x02};
         expected.insert(expected.end(), c.bytes.begin(), c.bytes.end());
-        EXPECT_EQ(Head(block, expected.size()), expected) << "delay " << c.a.delay << " kind " << int(c.a.kind);
-        EXPECT_TRUE(std::all_of(block.begin() + expected.size(), block.end(), [](uint8_t v) { return v == 0; }));
+        EXPECT_EQ(Head(block, expected.size()), expected)
+            << "delay " << c.a.delay << " kind " << int(c.a.kind);
+        EXPECT_TRUE(
+            std::all_of(block.begin() + expected.size(), block.end(), [](uint8_t v) { return v == 0; }));
     }
     ButtonData two{};
     MakeMacro(two, {Action(1, 0x04, 100), Action(2, 0x04, 100)});
@@ -157,17 +171,20 @@ TEST(MacroBlock, NeverPastTheBlockCutAfterTheLastWholeAction) {
     b.actionCode = 22;
     b.itemParam = 1;
     b.itemCount = 40;
-    for (auto& a : b.macroActions) a = Action(0, 246, 10, 1, 1);
+    for (auto& a : b.macroActions)
+        a = Action(0, 246, 10, 1, 1);
     EXPECT_EQ(MacroActionsThatFit(b), 31); // 2 + 31 x 4 = 126
     DeviceBlock block = EncodeMacroBlock(b);
     EXPECT_EQ(block[126], 0);
     EXPECT_EQ(block[125], 1);
 
-    for (auto& a : b.macroActions) a = Action(0, 246, 2000, 1, 1);
+    for (auto& a : b.macroActions)
+        a = Action(0, 246, 2000, 1, 1);
     EXPECT_EQ(MacroActionsThatFit(b), 15); // 2 + 15 x 8 = 122; a 16th needs 130
 
     // 30 short moves (122 bytes) and a long press (6) fill the block exactly; the next is left out.
-    for (int i = 0; i < 30; ++i) b.macroActions[i] = Action(0, 246, 10, 1, 1);
+    for (int i = 0; i < 30; ++i)
+        b.macroActions[i] = Action(0, 246, 10, 1, 1);
     b.macroActions[30] = Action(1, 4, 2000);
     b.macroActions[31] = Action(2, 4, 10);
     b.itemCount = 32;
@@ -178,7 +195,8 @@ TEST(MacroBlock, NeverPastTheBlockCutAfterTheLastWholeAction) {
 
     // A foreign count above 40 reads only the 40 actions.
     b.itemCount = 500;
-    for (auto& a : b.macroActions) a = Action(1, 4, 10);
+    for (auto& a : b.macroActions)
+        a = Action(1, 4, 10);
     EXPECT_EQ(MacroActionsThatFit(b), 40);
 }
 
@@ -187,8 +205,8 @@ TEST(GunBlocks, BulletFormsAndTheLinkToTheSecondBlock) {
     MakeGun(b, 2, -2, 5, 40);
     b.gunBullets[1] = GunBullet{0, 0, 0, 30};
     GunBlocks blocks = EncodeGunBlocks(b, 0);
-    EXPECT_EQ(Head(blocks.first, 14),
-              (std::vector<uint8_t>{0x00, 0x01, 0x05, 0xF0, 0x00, 0xFA, 0xFE, 0x05, 0x81, 0xF0, 0x03, 0xF0, 0x81, 0xF0}));
+    EXPECT_EQ(Head(blocks.first, 14), (std::vector<uint8_t>{0x00, 0x01, 0x05, 0xF0, 0x00, 0xFA, 0xFE, 0x05,
+                                                            0x81, 0xF0, 0x03, 0xF0, 0x81, 0xF0}));
     EXPECT_EQ(blocks.first[14], 0);
     EXPECT_EQ(blocks.second, DeviceBlock{});
 
@@ -211,8 +229,10 @@ TEST(GunBlocks, BulletFormsAndTheLinkToTheSecondBlock) {
 
 TEST(ButtonTable, FourthMacroAndGunKeepTheirRowsButGetNoBlock) {
     ProfileData p = NewProfile(3325);
-    for (int s : {3, 4, 9, 10}) MakeMacro(p.buttons[s], {Action(1, static_cast<uint8_t>(s), 100)});
-    for (int s : {7, 8, 11, 12}) MakeGun(p.buttons[s], 1, 0, 0, 10, s);
+    for (int s : {3, 4, 9, 10})
+        MakeMacro(p.buttons[s], {Action(1, static_cast<uint8_t>(s), 100)});
+    for (int s : {7, 8, 11, 12})
+        MakeGun(p.buttons[s], 1, 0, 0, 10, s);
     const ButtonTableImage img = EncodeButtonTable(p, ProfileButtonsConfig(3325));
     EXPECT_EQ(Entry(img, 10), (TableEntry{0x09, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Entry(img, 12), (TableEntry{0x08, 0x00, 0x07, 0x00}));

@@ -26,7 +26,8 @@ std::vector<std::string> Apply(const ProfileData& current, const ProfileData& ap
 
 TEST(PointerSpeedTable, LevelsAndFallback) {
     const int expected[12] = {10, 1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
-    for (int level = 0; level <= 11; ++level) EXPECT_EQ(PointerSpeedTable(level), expected[level]) << level;
+    for (int level = 0; level <= 11; ++level)
+        EXPECT_EQ(PointerSpeedTable(level), expected[level]) << level;
     EXPECT_EQ(PointerSpeedTable(12), 10);
     EXPECT_EQ(PointerSpeedTable(-3), 10);
 }
@@ -69,7 +70,8 @@ TEST(ApplyPointerSettings, ChangesOnlyWhatDiffers) {
 TEST(DesktopPointerSettings, GnomeLikeDesktops) {
     for (const char* d : {"GNOME", "ubuntu:GNOME", "Unity", "GNOME-Classic:GNOME", "pop:GNOME"})
         EXPECT_TRUE(IsGnomeLikeDesktop(d)) << d;
-    for (const char* d : {"", "KDE", "XFCE", "LXQt", "sway"}) EXPECT_FALSE(IsGnomeLikeDesktop(d)) << d;
+    for (const char* d : {"", "KDE", "XFCE", "LXQt", "sway"})
+        EXPECT_FALSE(IsGnomeLikeDesktop(d)) << d;
 }
 
 TEST(DesktopPointerSettings, GnomeKeysAndValues) {
@@ -87,9 +89,12 @@ TEST(DesktopPointerSettings, GnomeKeysAndValues) {
     g.SetWheelScrollLines(3); // no such key: nothing is run
     const std::string s = "org.gnome.desktop.peripherals.mouse";
     const std::vector<std::vector<std::string>> expected = {
-        {"gsettings", "set", s, "double-click", "550"}, {"gsettings", "set", s, "accel-profile", "adaptive"},
-        {"gsettings", "set", s, "accel-profile", "flat"}, {"gsettings", "set", s, "speed", "-0.90"},
-        {"gsettings", "set", s, "speed", "0.00"},        {"gsettings", "set", s, "speed", "1.00"},
+        {"gsettings", "set", s, "double-click", "550"},
+        {"gsettings", "set", s, "accel-profile", "adaptive"},
+        {"gsettings", "set", s, "accel-profile", "flat"},
+        {"gsettings", "set", s, "speed", "-0.90"},
+        {"gsettings", "set", s, "speed", "0.00"},
+        {"gsettings", "set", s, "speed", "1.00"},
     };
     EXPECT_EQ(runs, expected);
 }

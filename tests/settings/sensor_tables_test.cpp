@@ -7,10 +7,15 @@
 using namespace pl;
 
 namespace {
-struct CodeCase { int sensor; int level; int code; };
+struct CodeCase {
+    int sensor;
+    int level;
+    int code;
+};
 } // namespace
 
 TEST(DpiCode, EnabledStagesFollowEachSensorsScale) {
+    // clang-format off
     const CodeCase cases[] = {
         {3325, 50, 0x31}, {3325, 51, 0x58}, {3325, 100, 0x71}, {3325, 2, 1},
         {3212, 63, 63}, {3212, 64, 0x60}, {3212, 126, 0x7F}, {3212, 127, 0xEA}, {3212, 189, 0xFF},
@@ -29,8 +34,10 @@ TEST(DpiCode, EnabledStagesFollowEachSensorsScale) {
         {5050, 10, 10}, {5050, 11, 11}, {5050, 12, 0x46}, {5050, 17, 0x4B}, {5050, 18, 6},
         {1234, 50, 0}, {-1, 50, 0},
     };
+    // clang-format on
     for (const CodeCase& c : cases)
-        EXPECT_EQ(DpiCode(c.sensor, 1, c.level, true, 0x22), c.code) << "sensor " << c.sensor << " level " << c.level;
+        EXPECT_EQ(DpiCode(c.sensor, 1, c.level, true, 0x22), c.code)
+            << "sensor " << c.sensor << " level " << c.level;
 }
 
 TEST(DpiCode, Sensor3335LevelsOutsideTheTableStayInside) {
@@ -66,14 +73,20 @@ TEST(DpiCode, DisabledStagesRepeatThePreviousCodeWithBit7) {
 }
 
 TEST(DpiText, FiguresPerSensor) {
-    const struct { int sensor; int level; const char* text; } cases[] = {
-        {36, 80, "8000"}, {3335, 1, "100"}, {3104, 16, "640"}, {3212, 189, "7560"}, {3330, 144, "7200"},
-        {6400, 4, "200"}, {3370, 200, "10000"}, {3370, 201, "10100"}, {3370, 290, "19000"},
-        {3050, 1, "250"}, {3050, 9, "2500"}, {3050, 12, "4000"}, {3050, 13, "1000"}, {3050, 0, "1000"},
-        {5050, 1, "125"}, {5050, 10, "1250"}, {5050, 11, "1375"}, {5050, 12, "1500"}, {5050, 17, "2750"},
-        {5050, 18, ""}, {4242, 10, ""}, {-1, 10, ""},
+    const struct {
+        int sensor;
+        int level;
+        const char* text;
+    } cases[] = {
+        {36, 80, "8000"},     {3335, 1, "100"},   {3104, 16, "640"},    {3212, 189, "7560"},
+        {3330, 144, "7200"},  {6400, 4, "200"},   {3370, 200, "10000"}, {3370, 201, "10100"},
+        {3370, 290, "19000"}, {3050, 1, "250"},   {3050, 9, "2500"},    {3050, 12, "4000"},
+        {3050, 13, "1000"},   {3050, 0, "1000"},  {5050, 1, "125"},     {5050, 10, "1250"},
+        {5050, 11, "1375"},   {5050, 12, "1500"}, {5050, 17, "2750"},   {5050, 18, ""},
+        {4242, 10, ""},       {-1, 10, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(DpiText(c.sensor, c.level), c.text) << c.sensor << "/" << c.level;
+    for (const auto& c : cases)
+        EXPECT_EQ(DpiText(c.sensor, c.level), c.text) << c.sensor << "/" << c.level;
 }
 
 TEST(DpiRange, KnownAndUnlistedSensors) {
@@ -108,13 +121,14 @@ TEST(Table3335, EndsAndGrowth) {
     EXPECT_EQ(Table3335[100], 119);
     EXPECT_EQ(Table3335[160], 189);
     // Entries 1..160 rise strictly: a mistyped entry usually breaks this.
-    for (std::size_t m = 2; m < Table3335.size(); ++m) EXPECT_GT(Table3335[m], Table3335[m - 1]) << m;
+    for (std::size_t m = 2; m < Table3335.size(); ++m)
+        EXPECT_GT(Table3335[m], Table3335[m - 1]) << m;
 }
 
 TEST(DpiCode, ForeignLevelsAtTheEndsOfInt32) {
     // Records from outside may hold any level; the code is the low 8 bits of the exact result.
-    EXPECT_EQ(DpiCode(3330, 0, INT_MIN, true, 0), 0xFF);  // INT_MIN - 1
-    EXPECT_EQ(DpiCode(6400, 0, INT_MIN, true, 0), 0xFE);  // INT_MIN - 2
+    EXPECT_EQ(DpiCode(3330, 0, INT_MIN, true, 0), 0xFF); // INT_MIN - 1
+    EXPECT_EQ(DpiCode(6400, 0, INT_MIN, true, 0), 0xFE); // INT_MIN - 2
     EXPECT_EQ(DpiCode(36, 0, INT_MIN, true, 0), 0xFF);
     EXPECT_EQ(DpiCode(3370, 0, INT_MAX, true, 0), static_cast<uint8_t>(INT_MAX - 101));
     EXPECT_EQ(DpiText(36, INT_MAX), std::to_string(100LL * INT_MAX));

@@ -23,16 +23,16 @@ TEST(UploadProfile, FullSequenceOfANewProfile) {
     Upload u;
     UploadProfile(u.rc, NewProfile(3370), ProfileButtonsConfig(3370));
     std::vector<std::string> expected = {
-        "set 83 00", "get 8b 00", "set 03 00", "wait 20",       // register 3
-        "set 02 01", "wait 20", "set 01 02", "wait 20", "set 0b 01", "wait 20",
-        "set 0c ff", "wait 20", "set 0d 04", "wait 20",
-        "set 10 00", "wait 20", "write", "wait 20",             // cycle colours
-        "set 10 01", "wait 20", "write", "wait 20",             // DPI colours
-        "set 11 08", "wait 20", "write", "wait 10",             // DPI table
-        "set 12 01", "wait 10", "write", "wait 10", "write", "wait 10",
-        "set 12 02", "wait 10", "write", "wait 10", "write", "wait 10",
-        "set 10 03", "wait 10", "write", "wait 10",             // gun colours
-        "set 04 00", "wait 20", "set 08 5a", "wait 20", "set 07 00", "wait 20",
+        "set 83 00", "get 8b 00", "set 03 00", "wait 20", // register 3
+        "set 02 01", "wait 20",   "set 01 02", "wait 20", "set 0b 01", "wait 20",
+        "set 0c ff", "wait 20",   "set 0d 04", "wait 20", "set 10 00", "wait 20",
+        "write",     "wait 20",                           // cycle colours
+        "set 10 01", "wait 20",   "write",     "wait 20", // DPI colours
+        "set 11 08", "wait 20",   "write",     "wait 10", // DPI table
+        "set 12 01", "wait 10",   "write",     "wait 10", "write",     "wait 10",
+        "set 12 02", "wait 10",   "write",     "wait 10", "write",     "wait 10",
+        "set 10 03", "wait 10",   "write",     "wait 10", // gun colours
+        "set 04 00", "wait 20",   "set 08 5a", "wait 20", "set 07 00", "wait 20",
     };
     EXPECT_EQ(Outline(u.dev), expected);
     EXPECT_EQ(SumOfWaits(u.dev), 370);
@@ -70,7 +70,8 @@ TEST(UploadProfile, ReportBytes) {
     // DPI table frame: the codes of levels 10..80 of sensor 3325.
     EXPECT_TRUE(has("write 09 13 1d 27 31 5d 62 67 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
                     "00 00 00 00 00 00 00 00"));
-    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("set 07", 0) == 0; }));
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("set 07", 0) == 0; }));
 }
 
 TEST(UploadProfile, LightEffectByMode) {
@@ -78,10 +79,15 @@ TEST(UploadProfile, LightEffectByMode) {
     p.lightBrightness = 200;
     p.lightSpeed = 1;
     p.lightLength = 3;
-    const struct { int mode; int colourMode; int b2; int b3; } cases[] = {
-        {0, 1, 0, 0}, {1, 1, 200, 2}, {1, 3, 200, 3}, {2, 0, 1, 0}, {3, 1, 1, 200}, {4, 1, 1, 200},
-        {5, 1, 200, 2}, {6, 4, 1, 4}, {7, 1, 1, 2}, {8, 0, 200, 0}, {8, 5, 200, 1}, {9, 0, 200, 0x30},
-        {10, 1, 200, 3}, {11, 1, 200, 2}, {12, 1, 0, 0}, {-1, 1, 0, 0},
+    const struct {
+        int mode;
+        int colourMode;
+        int b2;
+        int b3;
+    } cases[] = {
+        {0, 1, 0, 0},    {1, 1, 200, 2},  {1, 3, 200, 3}, {2, 0, 1, 0},   {3, 1, 1, 200}, {4, 1, 1, 200},
+        {5, 1, 200, 2},  {6, 4, 1, 4},    {7, 1, 1, 2},   {8, 0, 200, 0}, {8, 5, 200, 1}, {9, 0, 200, 0x30},
+        {10, 1, 200, 3}, {11, 1, 200, 2}, {12, 1, 0, 0},  {-1, 1, 0, 0},
     };
     for (const auto& c : cases) {
         p.lightMode = c.mode;
@@ -97,7 +103,7 @@ TEST(UploadProfile, LightEffectByMode) {
 TEST(UploadProfile, ForeignFieldValuesAreCutToTheirLowByte) {
     ProfileData p = NewProfile(3325);
     p.lightMode = 6;
-    p.lightLength = INT_MIN;  // 4 - L = 0x80000004
+    p.lightLength = INT_MIN; // 4 - L = 0x80000004
     EXPECT_EQ(LightEffectReport(p)[2], 0x04);
     p.lightMode = 9;
     p.lightSpeed = INT_MIN;
@@ -114,11 +120,13 @@ TEST(UploadProfile, ForeignFieldValuesAreCutToTheirLowByte) {
 
 TEST(UploadProfile, PollingIntervalAndLiftOffCode) {
     const int intervals[] = {8, 4, 2, 1, 2, 2};
-    for (int rate = 0; rate < 5; ++rate) EXPECT_EQ(PollingIntervalOf(rate), intervals[rate]);
+    for (int rate = 0; rate < 5; ++rate)
+        EXPECT_EQ(PollingIntervalOf(rate), intervals[rate]);
     EXPECT_EQ(PollingIntervalOf(-1), 2);
     ProfileData p = NewProfile(3325);
     Config cfg;
-    for (int i = 0; i < 8; ++i) cfg.distanceValues[i] = static_cast<uint8_t>(10 + i);
+    for (int i = 0; i < 8; ++i)
+        cfg.distanceValues[i] = static_cast<uint8_t>(10 + i);
     for (int level : {-1, 8, 16}) {
         p.liftOffLevel = level;
         EXPECT_EQ(LiftOffCode(p, cfg), 0) << level;
@@ -187,7 +195,8 @@ TEST(SendLiftOffSwitch, ReadAnswerIsModifiedAndScrambledBack) {
         u.dev.getFeatureResult = 1;
         u.dev.getAnswer = answer;
         SendLiftOffSwitch(u.rc, p);
-        FeatureReport expected{0x03, 0x11, 0x22, static_cast<uint8_t>(sw == 1 ? 0xFF : 0xF7), 0x40, 0x44, 0x55, 0};
+        FeatureReport expected{0x03, 0x11, 0x22, static_cast<uint8_t>(sw == 1 ? 0xFF : 0xF7),
+                               0x40, 0x44, 0x55, 0};
         expected[7] = ReportChecksum(expected);
         const std::vector<uint8_t> sent = u.dev.events[2].bytes;
         FeatureReport plain;
@@ -213,7 +222,8 @@ TEST(UploadProfile, ScrambledReportsButPlainFrames) {
         if (e.kind == UploadEvent::Kind::Write) {
             EXPECT_EQ(scrambled.dev.events[i].bytes, e.bytes);
         }
-        if (e.kind == UploadEvent::Kind::Set && scrambled.dev.events[i].bytes != e.bytes) ++differing;
+        if (e.kind == UploadEvent::Kind::Set && scrambled.dev.events[i].bytes != e.bytes)
+            ++differing;
     }
     EXPECT_GT(differing, 10);
 }

@@ -1,6 +1,6 @@
 // pointlarkctl trace: exactly one line per event of the upload, and nothing else on stdout.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -27,7 +27,8 @@ struct CtlRun {
 CtlRun Ctl(const test::TempDir& dir, std::vector<std::string> args) {
     args.insert(args.begin(), test::BinDirectory() + "/pointlarkctl");
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string outPath = dir.file("stdout.txt");
     posix_spawn_file_actions_t actions;
@@ -42,21 +43,24 @@ CtlRun Ctl(const test::TempDir& dir, std::vector<std::string> args) {
     }
     posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(outPath);
-    for (std::string line; std::getline(in, line);) r.lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        r.lines.push_back(line);
     return r;
 }
 
 void WriteProfile(const std::string& path, const ProfileData& p, std::size_t size = sizeof(ProfileData)) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&p), static_cast<std::streamsize>(std::min(size, sizeof p)));
-    for (std::size_t i = sizeof p; i < size; ++i) out.put('\0');
+    for (std::size_t i = sizeof p; i < size; ++i)
+        out.put('\0');
 }
 
 } // namespace
 
 TEST(TraceCommand, LinesOfTheUploadScrambledAndPlain) {
     test::TempDir dir;
-    const std::string ini = dir.Write("Data.ini", "[Default]\nSensor=3335\nPassword=k3y!Zz\n[BUTTON]\n1=00,00,00,00,01\n");
+    const std::string ini =
+        dir.Write("Data.ini", "[Default]\nSensor=3335\nPassword=k3y!Zz\n[BUTTON]\n1=00,00,00,00,01\n");
     ProfileData p = test::NewProfile(3335);
     p.dpiLevel[5] = 170;
     WriteProfile(dir.file("p.pbin"), p);
@@ -76,21 +80,24 @@ TEST(TraceCommand, LinesOfTheUploadScrambledAndPlain) {
     EXPECT_NE(scrambled.lines, plain.lines);
 
     const std::regex form(R"((set|get)( [0-9a-f]{2}){8}|write( [0-9a-f]{2}){32}|wait [0-9]+)");
-    for (const std::string& l : scrambled.lines) EXPECT_TRUE(std::regex_match(l, form)) << l;
+    for (const std::string& l : scrambled.lines)
+        EXPECT_TRUE(std::regex_match(l, form)) << l;
     EXPECT_EQ(plain.lines.front(), "set 83 00 00 00 00 00 00 7c");
     EXPECT_EQ(plain.lines[plain.lines.size() - 2], "set 07 00 20 00 00 00 00 d8");
     EXPECT_EQ(plain.lines[4], "set 02 01 00 00 00 00 00 fc");
     // Slot 0 from the profile, the other 31 entries zero (no BUTTON entry for them).
     auto it = std::find(plain.lines.begin(), plain.lines.end(), "set 12 01 40 00 00 00 00 ac");
     ASSERT_NE(it, plain.lines.end());
-    EXPECT_EQ(*(it + 2), "write 01 00 f0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                         "00 00 00 00");
+    EXPECT_EQ(*(it + 2),
+              "write 01 00 f0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+              "00 00 00 00");
 }
 
 TEST(TraceCommand, RefusesAnythingButOneRecord) {
     test::TempDir dir;
     const ProfileData p = test::NewProfile(3325);
-    for (std::size_t size : {std::size_t{0}, sizeof(ProfileData) - 1, sizeof(ProfileData) + 1, 2 * sizeof(ProfileData)}) {
+    for (std::size_t size :
+         {std::size_t{0}, sizeof(ProfileData) - 1, sizeof(ProfileData) + 1, 2 * sizeof(ProfileData)}) {
         WriteProfile(dir.file("bad.pbin"), p, size);
         const CtlRun r = Ctl(dir, {"trace", "--pbin", dir.file("bad.pbin"), "--ini", dir.file("none.ini")});
         EXPECT_EQ(r.status, 1) << size;

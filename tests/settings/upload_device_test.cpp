@@ -71,7 +71,8 @@ ProfileData RichProfile(std::mt19937& rng, const MacroList& macros, const GunLis
     p.buttons[2].fireDelay = 40;
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(AssignMacroToSlot(p.buttons[3 + 8 * i], macros, i, i));
-        EXPECT_TRUE(AssignGunToSlot(p.buttons[4 + 9 * i], guns, i, 0, static_cast<int32_t>(rng() & 0xFFFFFF)));
+        EXPECT_TRUE(
+            AssignGunToSlot(p.buttons[4 + 9 * i], guns, i, 0, static_cast<int32_t>(rng() & 0xFFFFFF)));
     }
     return p;
 }
@@ -87,7 +88,10 @@ MacroList Macros() {
             a.kind = static_cast<uint8_t>(i % 3);
             a.code = a.kind == 0 ? 246 : static_cast<uint8_t>(4 + i);
             a.delay = static_cast<uint16_t>(m == 1 ? 1300 + 37 * i : 10 + 10 * i);
-            if (a.kind == 0) { a.x = -i; a.y = i; }
+            if (a.kind == 0) {
+                a.x = -i;
+                a.y = i;
+            }
         }
         list.push_back(std::move(r));
     }
@@ -100,7 +104,8 @@ GunList Guns() {
     for (int g = 0; g < 3; ++g) {
         auto r = std::make_unique<GunData>(NewGunRecord(u"F", u"G"));
         r->bulletCount = static_cast<uint8_t>(counts[g]);
-        for (int i = 0; i < 30; ++i) r->bullets[i] = GunBullet{(i % 3) - 1, i % 5, 0, static_cast<uint16_t>(10 + 10 * i)};
+        for (int i = 0; i < 30; ++i)
+            r->bullets[i] = GunBullet{(i % 3) - 1, i % 5, 0, static_cast<uint16_t>(10 + 10 * i)};
         list.push_back(std::move(r));
     }
     return list;
@@ -111,7 +116,8 @@ GunList Guns() {
 TEST(UploadToVirtualMouse, MouseHoldsWhatTheProfileEncodes) {
     test::TempDir dir;
     std::string ini = kIni;
-    for (int i = 1; i <= 32; ++i) ini += std::to_string(i) + (i == 8 ? "=01,02,03,04,00\n" : "=00,00,00,00,01\n");
+    for (int i = 1; i <= 32; ++i)
+        ini += std::to_string(i) + (i == 8 ? "=01,02,03,04,00\n" : "=00,00,00,00,01\n");
     const std::string iniPath = dir.Write("Data.ini", ini);
     const Config cfg = ReadConfiguration(iniPath);
     ASSERT_TRUE(cfg.linkKeyEnabled);
@@ -130,7 +136,9 @@ TEST(UploadToVirtualMouse, MouseHoldsWhatTheProfileEncodes) {
         ASSERT_TRUE(mouse.Start({dir.file("mouse.sock"), iniPath, "", ""})) << mouse.error();
         const json before = json::parse(mouse.State());
         setenv("KESTRUN_VIRTUAL_MOUSE", dir.file("mouse.sock").c_str(), 1);
-        ASSERT_EQ(RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", iniPath}), 0);
+        ASSERT_EQ(
+            RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", iniPath}),
+            0);
         const json s = json::parse(mouse.State());
 
         EXPECT_EQ(s["rejected"], 0);
@@ -139,7 +147,8 @@ TEST(UploadToVirtualMouse, MouseHoldsWhatTheProfileEncodes) {
         unsigned r[6];
         ASSERT_EQ(std::sscanf(reg.c_str(), "%x %x %x %x %x %x", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]), 6);
         uint8_t expectedReg[6];
-        for (int i = 0; i < 6; ++i) expectedReg[i] = static_cast<uint8_t>(r[i]);
+        for (int i = 0; i < 6; ++i)
+            expectedReg[i] = static_cast<uint8_t>(r[i]);
         expectedReg[2] = static_cast<uint8_t>((expectedReg[2] & 0xF7) | (p.liftOffSwitch == 1 ? 0x08 : 0));
         expectedReg[3] = 0x40;
         EXPECT_EQ(s["register3"], Hex(expectedReg, 6));
@@ -161,7 +170,8 @@ TEST(UploadToVirtualMouse, MouseHoldsWhatTheProfileEncodes) {
         EXPECT_EQ(s["highRangeMask"], HighRangeMask(3370, p.dpiLevel));
 
         const ButtonTableImage img = EncodeButtonTable(p, cfg);
-        for (int i = 0; i < 32; ++i) EXPECT_EQ(s["buttonTable"][i], Hex(img.table.data() + 4 * i, 4)) << i;
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(s["buttonTable"][i], Hex(img.table.data() + 4 * i, 4)) << i;
         EXPECT_EQ(s["buttonTable"][7], "01 02 03 04");
         EXPECT_EQ(s["buttonTable"][1], "00 05 1d 00");
         ASSERT_EQ(s["blocks"].size(), 9u);
@@ -186,5 +196,6 @@ TEST(UploadToVirtualMouse, NoMouseIsAClearFailure) {
         out.write(reinterpret_cast<const char*>(&p), sizeof p);
     }
     setenv("KESTRUN_VIRTUAL_MOUSE", dir.file("nobody.sock").c_str(), 1);
-    EXPECT_EQ(RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", iniPath}), 1);
+    EXPECT_EQ(
+        RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", iniPath}), 1);
 }

@@ -22,13 +22,16 @@ inline ProfileData NewProfile(int sensorId) {
 inline Config ProfileButtonsConfig(int sensorId) {
     Config c;
     c.SensorId = sensorId;
-    for (auto& e : c.buttonOverride) e[4] = 1;
+    for (auto& e : c.buttonOverride)
+        e[4] = 1;
     return c;
 }
 
-inline std::vector<std::string> Lines(const RecordingDevice& dev, const LinkKey& key = {}, bool plain = true) {
+inline std::vector<std::string> Lines(const RecordingDevice& dev, const LinkKey& key = {},
+                                      bool plain = true) {
     std::vector<std::string> out;
-    for (const UploadEvent& e : dev.events) out.push_back(FormatUploadEvent(e, key, plain));
+    for (const UploadEvent& e : dev.events)
+        out.push_back(FormatUploadEvent(e, key, plain));
     return out;
 }
 
@@ -37,8 +40,10 @@ inline std::vector<std::string> Outline(const RecordingDevice& dev, const LinkKe
     std::vector<std::string> out;
     for (const UploadEvent& e : dev.events) {
         std::string line = FormatUploadEvent(e, key, true);
-        if (e.kind == UploadEvent::Kind::Write) line = "write";
-        else if (e.kind != UploadEvent::Kind::Wait) line = line.substr(0, line.find(' ') + 6);
+        if (e.kind == UploadEvent::Kind::Write)
+            line = "write";
+        else if (e.kind != UploadEvent::Kind::Wait)
+            line = line.substr(0, line.find(' ') + 6);
         out.push_back(line);
     }
     return out;
@@ -47,7 +52,8 @@ inline std::vector<std::string> Outline(const RecordingDevice& dev, const LinkKe
 inline long SumOfWaits(const RecordingDevice& dev) {
     long sum = 0;
     for (const UploadEvent& e : dev.events)
-        if (e.kind == UploadEvent::Kind::Wait) sum += e.ms;
+        if (e.kind == UploadEvent::Kind::Wait)
+            sum += e.ms;
     return sum;
 }
 
