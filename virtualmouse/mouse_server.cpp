@@ -110,8 +110,15 @@ void MouseServer::Accept() {
 }
 
 void MouseServer::Broadcast(const uint8_t* msg, std::size_t n) {
-    for (auto& c : clients_)
-        if (c.role == vp::kRoleMonitor) kestrun::WriteAll(c.fd, msg, n);
+    // A monitor that cannot take a whole message is dropped rather than left with half of one.
+    for (auto& c : clients_) {
+        if (c.role == vp::kRoleMonitor && !kestrun::WriteAll(c.fd, msg, n)) {
+            close(c.fd);
+            c.fd = -1;
+        }
+    }
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd < 0; }),
+                   clients_.end());
 }
 
 void MouseServer::DropChannels() {
