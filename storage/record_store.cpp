@@ -17,20 +17,31 @@ namespace pl {
 
 namespace {
 
-// Stored names are at most 49 units, so a lookup compares what the name would be once stored.
-bool SameName(const NameField& field, std::u16string_view name) {
-    return NamesEqualNoCase(ReadName(field), FitName(name));
+// Compares a record's name (up to its NUL) with a name already shortened as it would be stored.
+bool FieldEquals(const NameField& field, std::u16string_view fitted) {
+    std::size_t n = 0;
+    while (n < kNameUnits && field[n] != 0) ++n;
+    return NamesEqualNoCase(std::u16string_view(field, n), fitted);
 }
 
+// Stored names are at most 49 units, so a lookup compares what the name would be once stored.
 template <class List>
 bool AnyFolder(std::u16string_view name, const List& list) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return SameName(r->folder, name); });
+    const std::u16string key = FitName(name);
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldEquals(r->folder, key); });
 }
 
 template <class List>
 bool AnyItem(std::u16string_view folder, std::u16string_view name, const List& list) {
+    const std::u16string f = FitName(folder), n = FitName(name);
     return std::any_of(list.begin(), list.end(),
-                       [&](const auto& r) { return SameName(r->folder, folder) && SameName(r->name, name); });
+                       [&](const auto& r) { return FieldEquals(r->folder, f) && FieldEquals(r->name, n); });
+}
+
+template <class List>
+bool RemoveFolder(std::u16string_view folder, List& list) {
+    const std::u16string key = FitName(folder);
+    return std::erase_if(list, [&](const auto& r) { return FieldEquals(r->folder, key); }) > 0;
 }
 
 template <class T>
@@ -118,7 +129,8 @@ std::u16string Compose(const std::u16string& head, const std::string& tail) {
 } // namespace
 
 bool ProfileNameExists(std::u16string_view name, const ProfileList& list) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return SameName(r->profileName, name); });
+    const std::u16string key = FitName(name);
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldEquals(r->profileName, key); });
 }
 bool NameExists(std::u16string_view name, const MacroList& list) { return AnyFolder(name, list); }
 bool NameExists(std::u16string_view name, const GunList& list) { return AnyFolder(name, list); }
@@ -226,12 +238,12 @@ ProfileData* RecordStore::MakeDefaultProfile(int sensorId, const ITextLookup& te
 }
 
 bool RecordStore::RemoveByFolder(std::u16string_view folder, MacroList& list) {
-    std::erase_if(list, [&](const auto& r) { return SameName(r->folder, folder); });
+    RemoveFolder(folder, list);
     return SaveMacros(list);
 }
 
 bool RecordStore::RemoveByFolder(std::u16string_view folder, GunList& list) {
-    std::erase_if(list, [&](const auto& r) { return SameName(r->folder, folder); });
+    RemoveFolder(folder, list);
     return SaveGuns(list);
 }
 
