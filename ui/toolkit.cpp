@@ -1,5 +1,7 @@
 #include "ui/toolkit.h"
 
+#include <map>
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -323,16 +325,27 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
         if (error) *error = QStringLiteral("not a skin name: %1").arg(file);
         return nullptr;
     }
-    QFile f(ResourcePath(clean));
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
-        return nullptr;
+    // One loader for the process (making one scans the plugin folders) and the file's bytes
+    // kept after the first read: list rows load the same small skin many times.
+    static SkinLoader* loader = new SkinLoader;
+    static std::map<QString, QByteArray> cache;
+    const QString path = ResourcePath(clean);
+    auto it = cache.find(path);
+    if (it == cache.end()) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            return nullptr;
+        }
+        it = cache.emplace(path, f.readAll()).first;
     }
-    SkinLoader loader;
-    loader.setWorkingDirectory(QDir(g_resDir));
-    QWidget* root = loader.load(&f, parent);
+    QBuffer buffer(&it->second);
+    buffer.open(QIODevice::ReadOnly);
+    loader->setWorkingDirectory(QDir(g_resDir));
+    QWidget* root = loader->load(&buffer, parent);
     if (!root) {
-        if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), loader.errorString());
+        if (error) *error = QStringLiteral("%1: %2").arg(path, loader->errorString());
+        cache.erase(path);
         return nullptr;
     }
     WireControls(root);

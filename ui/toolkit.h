@@ -22,6 +22,7 @@ QString ResourcePath(const QString& relative);  // resDir + "/" + relative
 // Loads a Qt Designer skin file from the res directory (e.g. "msg.xml", "macrolistitem.xml"):
 // texts of controls with lookup on are stored as keys and shown through the language, signals
 // are wired to the notification pump. nullptr (and error) when the file is missing or invalid.
+// A skin file is read once per process and kept in memory (rows load the same skin many times).
 QWidget* LoadSkin(const QString& file, QWidget* parent = nullptr, QString* error = nullptr);
 
 // Makes the controls under root notify (done by LoadSkin; needed only for widgets built in code).

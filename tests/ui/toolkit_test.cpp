@@ -593,4 +593,19 @@ TEST_F(ToolkitTest, InstalledImagesAndLogoAreRendered) {
     EXPECT_EQ(logo.pixelColor(logo.width() / 2, logo.height() / 2).alpha(), 255);
 }
 
+TEST_F(ToolkitTest, ThemeDrawsRoundedDarkWindows) {
+    C("check_1").SetCheck(true);
+    C("opt_1").Select(true, false);
+    C("slider_1").SetValue(40);
+    for (int i = 0; i < 3; ++i) C("list_1").AddItem(QStringLiteral("row %1").arg(i), 26);
+    C("list_1").SelectItem(1, false);
+    C("edit_1").SetText(QStringLiteral("128"));
+    ProcessEvents(20);
+    const QImage img = wnd.GetWidget()->grab().toImage();
+    SaveScreenshot(wnd.GetWidget(), QStringLiteral("theme_controls"));
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0) << "rounded corner";
+    const QColor inside = img.pixelColor(img.width() - 4, img.height() / 2);
+    EXPECT_EQ(inside, QColor(0x17, 0x19, 0x1f)) << inside.name().toStdString();
+}
+
 } // namespace
