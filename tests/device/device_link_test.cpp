@@ -233,14 +233,16 @@ TEST_F(DeviceLink, NoMouseOrAnotherMouseIsAbsent) {
     EXPECT_TRUE(Open());
 }
 
-TEST_F(DeviceLink, SignalEndsTheMouseCleanly) {
-    ASSERT_TRUE(StartMouse()) << mouse_.error();
-    struct stat st {};
-    ASSERT_EQ(lstat(socket().c_str(), &st), 0);
-    EXPECT_TRUE(S_ISSOCK(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(mouse_.Signal(SIGTERM), 0);
-    EXPECT_FALSE(std::filesystem::exists(socket()));
+TEST_F(DeviceLink, SignalOrEndOfInputEndsTheMouseCleanly) {
+    for (int how : {SIGTERM, SIGINT, 0}) {
+        ASSERT_TRUE(StartMouse()) << mouse_.error();
+        struct stat st {};
+        ASSERT_EQ(lstat(socket().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(how ? mouse_.Signal(how) : mouse_.CloseInput(), 0) << how;
+        EXPECT_FALSE(std::filesystem::exists(socket())) << how;
+    }
 }
 
 TEST_F(DeviceLink, PointlarkctlReportsTheMouseAndItsFirmware) {
@@ -267,6 +269,21 @@ TEST_F(DeviceLink, PointlarkctlReportsTheMouseAndItsFirmware) {
     EXPECT_EQ(log[1], "get 80 00 00 00 00 00 00 00");
     // The key itself appears nowhere in what the tool prints.
     EXPECT_EQ(fw.output.find("Kx9#q2"), std::string::npos);
+}
+
+TEST(PointlarkctlDevices, MissingModuleIsTold) {
+    // A copy of the tool in a directory without the module.
+    test::TempDir dir;
+    const std::string ctl = dir.file("pointlarkctl");
+    std::filesystem::copy_file(test::BinDirectory() + "/pointlarkctl", ctl);
+    std::filesystem::permissions(ctl, std::filesystem::perms::owner_all);
+    const std::string ini = dir.Write("Data.ini", kIni);
+    for (const char* cmd : {"devices", "firmware"}) {
+        const auto r = test::RunProgram({ctl, cmd, "--ini", ini});
+        EXPECT_EQ(r.exitCode, 1) << cmd;
+        EXPECT_NE(r.output.find("device module missing"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(dir.file("libKestrun.so")), std::string::npos) << r.output;
+    }
 }
 
 TEST(VirtualMouseProgram, RefusesToReplaceAFileOrALiveSocket) {

@@ -163,6 +163,13 @@ int VirtualMouseProcess::Stop() {
     return Wait(5000);
 }
 
+int VirtualMouseProcess::CloseInput() {
+    if (pid_ <= 0) return -1;
+    close(toMouse_);
+    toMouse_ = -1;
+    return Wait(5000);
+}
+
 int VirtualMouseProcess::Signal(int sig) {
     if (pid_ <= 0) return -1;
     kill(pid_, sig);

@@ -64,6 +64,8 @@ public:
     std::string State() { return Command("state"); }
     // "quit" and wait for the process; returns its exit status (-1 when it did not end).
     int Stop();
+    // Closes the mouse's standard input (end of input) and waits; returns its exit status.
+    int CloseInput();
     // Sends a signal and waits for the process; returns its exit status (-1 when it did not end).
     int Signal(int sig);
 
