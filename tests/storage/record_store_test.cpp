@@ -310,6 +310,16 @@ TEST(RecordStore, SavesReportFailureAndKeepTheOldFile) {
     store2.macroList.push_back(Named<pl::MacroData>(u"Old", u"one"));
     ASSERT_TRUE(store2.SaveMacros());
     const auto old = ReadBytes(dir2.Data("macro.bin"));
+    // The temporary file cannot be made (a non-empty directory holds its name), even for root.
+    fs::create_directories(dir2.path / "Data" / "macro.bin.tmp" / "x");
+    store2.macroList.push_back(Named<pl::MacroData>(u"New", u"two"));
+    EXPECT_FALSE(store2.SaveMacros());
+    EXPECT_EQ(ReadBytes(dir2.Data("macro.bin")), old);
+    fs::remove_all(dir2.path / "Data" / "macro.bin.tmp");
+    EXPECT_TRUE(store2.SaveMacros());
+    EXPECT_EQ(ReadBytes(dir2.Data("macro.bin")).size(), 2 * sizeof(pl::MacroData));
+    store2.macroList.pop_back();
+    ASSERT_TRUE(store2.SaveMacros());
     if (geteuid() != 0) {  // root writes anywhere
         fs::permissions(dir2.path / "Data", fs::perms::owner_read | fs::perms::owner_exec);
         store2.macroList.push_back(Named<pl::MacroData>(u"New", u"two"));
