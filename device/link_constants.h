@@ -15,4 +15,26 @@ inline constexpr uint8_t kAddConstants[8] = {0x5A, 0x13, 0xC7, 0x2E, 0x91, 0x64,
 // Bytes 1..3 of the confirmation report 0x08.
 inline constexpr uint8_t kConfirmPattern[3] = {0x5A, 0xA5, 0x3C};
 
+namespace detail {
+constexpr bool IsPermutation() {
+    bool seen[8] = {};
+    for (uint8_t p : kPermutation) {
+        if (p > 7 || seen[p]) return false;
+        seen[p] = true;
+    }
+    return true;
+}
+constexpr bool KeyPositionsDistinct() {
+    bool seen[8] = {};
+    for (uint8_t p : kKeyPositions) {
+        if (p > 7 || seen[p]) return false;
+        seen[p] = true;
+    }
+    return true;
+}
+} // namespace detail
+static_assert(detail::IsPermutation(), "stage 1 must move every byte to exactly one place");
+static_assert(detail::KeyPositionsDistinct(), "each key byte goes to its own position");
+static_assert(kRotateBits > 0 && kRotateBits < 64);
+
 } // namespace pl::link

@@ -170,6 +170,7 @@ void HidrawBackend::MonitorLoop(int wakeFd) {
     auto openEvents = [&] {
         if (eventFd >= 0) close(eventFd);
         eventFd = -1;
+        std::lock_guard lock(mutex_);  // hidapi is not made for calls from two threads at once
         if (const auto nodes = FindLinkNodes(vid, pid))
             eventFd = open(nodes->feature.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     };
