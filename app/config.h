@@ -10,7 +10,7 @@
 namespace pl {
 
 struct Config {
-    int vendorId = 0;        // set from the build's default before reading
+    int vendorId = 0; // set from the build's default before reading
     int productId = 0;
     int SensorId = -1;
     int distanceFeature = -1;
@@ -18,7 +18,7 @@ struct Config {
     int distanceMax = 0;
     uint8_t distanceValues[8] = {};
     uint8_t buttonOverride[32][5] = {};
-    uint8_t LinkKey[6] = {};  // never logged or printed
+    uint8_t LinkKey[6] = {}; // never logged or printed
     bool linkKeyEnabled = false;
     int m_iVer_H_ = -1;
     int m_iVer_L_ = -1;
@@ -32,7 +32,7 @@ struct Config {
 // The text is UTF-16 (with a BOM), or UTF-8 where valid with any other byte taken as one
 // character of its own value, as a single-byte code page reads it.
 class IniFile {
-public:
+  public:
     // False (and no entries) when the file cannot be read.
     bool Load(const std::string& path);
     void LoadBytes(std::string_view bytes);
@@ -45,9 +45,14 @@ public:
     // The value as the private-profile integer read gives it; -1 when the key is missing.
     int ReadIniInt(std::string_view section, std::string_view key) const;
 
-private:
-    struct Entry { std::u16string key, value; };
-    struct Section { std::u16string name; std::vector<Entry> entries; };
+  private:
+    struct Entry {
+        std::u16string key, value;
+    };
+    struct Section {
+        std::u16string name;
+        std::vector<Entry> entries;
+    };
     std::vector<Section> sections_;
 };
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const pl::Config config = pl::ReadConfiguration(argv[1]);
-    auto record = std::make_unique<pl::ProfileData>();  // all zero
+    auto record = std::make_unique<pl::ProfileData>(); // all zero
     pl::ApplyProfileDefaults(*record, config.SensorId);
     if (!pl::WriteFileAtomically(argv[2], record.get(), sizeof(pl::ProfileData))) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);

@@ -23,10 +23,12 @@ std::mutex& PathLock(const std::string& path) {
     std::string key = path;
     std::error_code ec;
     std::filesystem::path abs = std::filesystem::absolute(path, ec);
-    if (!ec) key = abs.lexically_normal().string();
+    if (!ec)
+        key = abs.lexically_normal().string();
     std::lock_guard lock(mapMutex);
     auto& slot = locks[key];
-    if (!slot) slot = std::make_unique<std::mutex>();
+    if (!slot)
+        slot = std::make_unique<std::mutex>();
     return *slot;
 }
 
@@ -34,21 +36,24 @@ std::mutex& PathLock(const std::string& path) {
 bool WritePieces(int fd, const std::vector<ByteSpan>& pieces) {
     constexpr std::size_t kBatch = 512;
     std::size_t i = 0;
-    std::size_t offsetInFirst = 0;  // bytes of pieces[i] already written
+    std::size_t offsetInFirst = 0; // bytes of pieces[i] already written
     while (i < pieces.size()) {
         iovec iov[kBatch];
         int count = 0;
         for (std::size_t k = i; k < pieces.size() && count < static_cast<int>(kBatch); ++k) {
             std::size_t skip = (k == i) ? offsetInFirst : 0;
-            if (pieces[k].size == skip) continue;
+            if (pieces[k].size == skip)
+                continue;
             iov[count].iov_base = const_cast<char*>(static_cast<const char*>(pieces[k].data) + skip);
             iov[count].iov_len = pieces[k].size - skip;
             ++count;
         }
-        if (count == 0) return true;
+        if (count == 0)
+            return true;
         ssize_t n = ::writev(fd, iov, count);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         // Advance past what was written.
@@ -69,8 +74,10 @@ bool WritePieces(int fd, const std::vector<ByteSpan>& pieces) {
 
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -86,7 +93,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
     // Keep the permissions of the file being replaced; new files get rw-r--r--.
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        mode = st.st_mode & 07777;
 
     // A fixed temporary name: a save interrupted by a crash leaves at most one stale file, which
     // the next save of the same path overwrites.
@@ -94,7 +102,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
     const std::string tmp = path + ".tmp";
     ::unlink(tmp.c_str());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = WritePieces(fd, pieces);
     ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && ::fsync(fd) == 0;
@@ -117,7 +126,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errn
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errnoOut) *errnoOut = errno;
+        if (errnoOut)
+            *errnoOut = errno;
         return false;
     }
     int err = 0;
@@ -131,14 +141,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errn
         out.resize(expected > 0 ? expected : 65536);
         std::size_t got = 0;
         for (;;) {
-            if (got == out.size()) out.resize(out.size() + 65536);
+            if (got == out.size())
+                out.resize(out.size() + 65536);
             ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 err = errno;
                 break;
             }
-            if (n == 0) break;
+            if (n == 0)
+                break;
             got += static_cast<std::size_t>(n);
         }
         out.resize(got);
@@ -146,16 +159,21 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errn
         err = ENOMEM;
     }
     ::close(fd);
-    if (errnoOut) *errnoOut = err;
-    if (err != 0) out.clear();
+    if (errnoOut)
+        *errnoOut = err;
+    if (err != 0)
+        out.clear();
     return err == 0;
 }
 
-bool ReadFilePrefix(const std::string& path, void* buffer, std::size_t size, std::size_t* got, int* errnoOut) {
-    if (got) *got = 0;
+bool ReadFilePrefix(const std::string& path, void* buffer, std::size_t size, std::size_t* got,
+                    int* errnoOut) {
+    if (got)
+        *got = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errnoOut) *errnoOut = errno;
+        if (errnoOut)
+            *errnoOut = errno;
         return false;
     }
     std::size_t done = 0;
@@ -163,24 +181,30 @@ bool ReadFilePrefix(const std::string& path, void* buffer, std::size_t size, std
     while (done < size) {
         ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             err = errno;
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (got) *got = done;
-    if (errnoOut) *errnoOut = err;
+    if (got)
+        *got = done;
+    if (errnoOut)
+        *errnoOut = err;
     return err == 0;
 }
 
 bool EnsureDirectory(const std::string& dir) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (::mkdir(dir.c_str(), 0755) == 0) return true;
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);  // created by someone else meanwhile
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    if (::mkdir(dir.c_str(), 0755) == 0)
+        return true;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode); // created by someone else meanwhile
 }
 
 } // namespace pl

@@ -7,14 +7,16 @@ namespace pl {
 
 std::u16string ReadName(const NameField& field) {
     std::size_t n = 0;
-    while (n < kNameUnits && field[n] != 0) ++n;
+    while (n < kNameUnits && field[n] != 0)
+        ++n;
     return std::u16string(field, n);
 }
 
 std::u16string FitName(std::u16string_view name) {
     std::size_t n = std::min(name.size(), kNameMaxChars);
     // Do not leave half of a surrogate pair at the end.
-    if (n > 0 && n < name.size() && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) --n;
+    if (n > 0 && n < name.size() && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF)
+        --n;
     return std::u16string(name.substr(0, n));
 }
 
@@ -30,20 +32,29 @@ void ClearAndWriteName(NameField& field, std::u16string_view name) {
 }
 
 char16_t FoldCase(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return c + 32;
-    if (c < 0xC0) return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;          // Latin-1
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;          // Greek
-    if (c >= 0x410 && c <= 0x42F) return c + 32;                        // Cyrillic
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;                      // full-width Latin
+    if (c >= u'A' && c <= u'Z')
+        return c + 32;
+    if (c < 0xC0)
+        return c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 32; // Latin-1
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
+        return c + 32; // Greek
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 32; // Cyrillic
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 80;
+    if (c >= 0xFF21 && c <= 0xFF3A)
+        return c + 32; // full-width Latin
     return c;
 }
 
 bool NamesEqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
     return true;
 }
 
@@ -61,16 +72,29 @@ std::u16string Utf8ToUtf16(std::string_view s) {
         }
         char32_t cp = 0, min = 0;
         std::size_t len = 0;
-        if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; len = 2; min = 0x80; }
-        else if (c >= 0xE0 && c <= 0xEF) { cp = c & 0x0F; len = 3; min = 0x800; }
-        else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; len = 4; min = 0x10000; }
+        if (c >= 0xC2 && c <= 0xDF) {
+            cp = c & 0x1F;
+            len = 2;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            cp = c & 0x0F;
+            len = 3;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            cp = c & 0x07;
+            len = 4;
+            min = 0x10000;
+        }
         bool ok = len > 0 && i + len <= s.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc >> 6) != 0x2)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
-        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
         if (!ok) {
             out.push_back(0xFFFD);
             ++i;
@@ -99,7 +123,8 @@ std::string Utf16ToUtf8(std::u16string_view s) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
         else if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));

@@ -13,11 +13,21 @@ constexpr int32_t kDpiCommon[8] = {10, 20, 30, 40, 50, 60, 70, 80};
 
 const int32_t* DefaultDpiLevels(int sensorId) {
     switch (sensorId) {
-    case 3050: return kDpi3050;
-    case 3104: return kDpi3104;
-    case 3212: return kDpi3212;
-    case 3325: case 3327: case 3330: case 3333: case 3335: case 6400: return kDpiCommon;
-    default: return nullptr;
+    case 3050:
+        return kDpi3050;
+    case 3104:
+        return kDpi3104;
+    case 3212:
+        return kDpi3212;
+    case 3325:
+    case 3327:
+    case 3330:
+    case 3333:
+    case 3335:
+    case 6400:
+        return kDpiCommon;
+    default:
+        return nullptr;
     }
 }
 

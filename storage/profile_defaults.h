@@ -7,10 +7,12 @@
 namespace pl {
 
 // Default function code of each button slot (0..15 office set, 16..31 game set).
+// clang-format off
 inline constexpr uint8_t DefaultFunctions[kSlotCount] = {
     1, 2, 3, 4, 5, 7, 8, 0, 0, 0, 0, 0, 0, 0, 11, 12,
     25, 2, 3, 4, 5, 7, 8, 0, 0, 0, 0, 0, 0, 0, 11, 12,
 };
+// clang-format on
 
 // Stage colours of a new profile, used for dpiColor and cycleColor (0x00BBGGRR).
 inline constexpr uint32_t DefaultStageColors[8] = {

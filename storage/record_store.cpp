@@ -20,36 +20,36 @@ namespace {
 // Compares a record's name (up to its NUL) with a name already shortened as it would be stored.
 bool FieldEquals(const NameField& field, std::u16string_view fitted) {
     std::size_t n = 0;
-    while (n < kNameUnits && field[n] != 0) ++n;
+    while (n < kNameUnits && field[n] != 0)
+        ++n;
     return NamesEqualNoCase(std::u16string_view(field, n), fitted);
 }
 
 // Stored names are at most 49 units, so a lookup compares what the name would be once stored.
-template <class List>
-bool AnyFolder(std::u16string_view name, const List& list) {
+template <class List> bool AnyFolder(std::u16string_view name, const List& list) {
     const std::u16string key = FitName(name);
     return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldEquals(r->folder, key); });
 }
 
-template <class List>
-bool AnyItem(std::u16string_view folder, std::u16string_view name, const List& list) {
+template <class List> bool AnyItem(std::u16string_view folder, std::u16string_view name, const List& list) {
     const std::u16string f = FitName(folder), n = FitName(name);
     return std::any_of(list.begin(), list.end(),
                        [&](const auto& r) { return FieldEquals(r->folder, f) && FieldEquals(r->name, n); });
 }
 
-template <class List>
-bool RemoveFolder(std::u16string_view folder, List& list) {
+template <class List> bool RemoveFolder(std::u16string_view folder, List& list) {
     const std::u16string key = FitName(folder);
     return std::erase_if(list, [&](const auto& r) { return FieldEquals(r->folder, key); }) > 0;
 }
 
 template <class T>
 bool SaveList(const RecordStore& store, const char* fileName, const std::vector<std::unique_ptr<T>>& list) {
-    if (!EnsureDirectory(store.DataDir())) return false;
+    if (!EnsureDirectory(store.DataDir()))
+        return false;
     std::vector<ByteSpan> pieces;
     pieces.reserve(list.size());
-    for (const auto& r : list) pieces.push_back({r.get(), sizeof(T)});
+    for (const auto& r : list)
+        pieces.push_back({r.get(), sizeof(T)});
     return WriteFileAtomically(store.FilePath(fileName), pieces);
 }
 
@@ -59,10 +59,12 @@ bool SaveList(const RecordStore& store, const char* fileName, const std::vector<
 template <class T>
 bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, int* errnoOut) {
     list.clear();
-    if (errnoOut) *errnoOut = 0;
+    if (errnoOut)
+        *errnoOut = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errnoOut) *errnoOut = errno;
+        if (errnoOut)
+            *errnoOut = errno;
         return false;
     }
     int err = 0;
@@ -79,7 +81,8 @@ bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, in
             // As many records as the file still seems to hold; one at a time past that.
             std::size_t want = expected > list.size() ? std::min(expected - list.size(), kBatch) : 1;
             batch.clear();
-            for (std::size_t k = 0; k < want; ++k) batch.emplace_back(new T);  // filled by the read
+            for (std::size_t k = 0; k < want; ++k)
+                batch.emplace_back(new T); // filled by the read
             const std::size_t bytesWanted = want * sizeof(T);
             std::size_t got = 0;
             while (got < bytesWanted) {
@@ -92,7 +95,8 @@ bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, in
                 }
                 ssize_t n = ::readv(fd, iov, count);
                 if (n < 0) {
-                    if (errno == EINTR) continue;
+                    if (errno == EINTR)
+                        continue;
                     err = errno;
                     break;
                 }
@@ -102,26 +106,29 @@ bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, in
                 }
                 got += static_cast<std::size_t>(n);
             }
-            for (std::size_t k = 0; k < got / sizeof(T); ++k) list.push_back(std::move(batch[k]));
+            for (std::size_t k = 0; k < got / sizeof(T); ++k)
+                list.push_back(std::move(batch[k]));
         }
     } catch (...) {
         err = ENOMEM;
     }
     ::close(fd);
-    if (errnoOut) *errnoOut = err;
+    if (errnoOut)
+        *errnoOut = err;
     return err == 0;
 }
 
 // The first maxUnits units of s, never ending in the first half of a surrogate pair.
 std::u16string Prefix(const std::u16string& s, std::size_t maxUnits) {
     std::size_t n = std::min(s.size(), maxUnits);
-    if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+    if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF)
+        --n;
     return s.substr(0, n);
 }
 
 // head followed by tail, head shortened so that the whole fits a record name.
 std::u16string Compose(const std::u16string& head, const std::string& tail) {
-    std::u16string t(tail.begin(), tail.end());  // ASCII digits and '_'
+    std::u16string t(tail.begin(), tail.end()); // ASCII digits and '_'
     std::size_t room = t.size() >= kNameMaxChars ? 0 : kNameMaxChars - t.size();
     return Prefix(head, room) + t;
 }
@@ -130,10 +137,15 @@ std::u16string Compose(const std::u16string& head, const std::string& tail) {
 
 bool ProfileNameExists(std::u16string_view name, const ProfileList& list) {
     const std::u16string key = FitName(name);
-    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldEquals(r->profileName, key); });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& r) { return FieldEquals(r->profileName, key); });
 }
-bool NameExists(std::u16string_view name, const MacroList& list) { return AnyFolder(name, list); }
-bool NameExists(std::u16string_view name, const GunList& list) { return AnyFolder(name, list); }
+bool NameExists(std::u16string_view name, const MacroList& list) {
+    return AnyFolder(name, list);
+}
+bool NameExists(std::u16string_view name, const GunList& list) {
+    return AnyFolder(name, list);
+}
 bool ItemExists(std::u16string_view folder, std::u16string_view name, const MacroList& list) {
     return AnyItem(folder, name, list);
 }
@@ -144,18 +156,23 @@ bool ItemExists(std::u16string_view folder, std::u16string_view name, const GunL
 std::u16string DefaultProfileName(std::string_view baseUtf8, const ProfileList& list) {
     const std::u16string base = Utf8ToUtf16(baseUtf8);
     const std::u16string candidate = Compose(base, std::to_string(list.size() + 1));
-    if (!ProfileNameExists(candidate, list)) return candidate;
+    if (!ProfileNameExists(candidate, list))
+        return candidate;
     for (unsigned long n = 1;; ++n) {
         std::u16string name = Compose(candidate, "_" + std::to_string(n));
-        if (!ProfileNameExists(name, list)) return name;
+        if (!ProfileNameExists(name, list))
+            return name;
     }
 }
 
 RecordStore::RecordStore(std::string exeDirectory) : exeDir_(std::move(exeDirectory)) {
-    if (!exeDir_.empty() && exeDir_.back() != '/') exeDir_.push_back('/');
+    if (!exeDir_.empty() && exeDir_.back() != '/')
+        exeDir_.push_back('/');
 }
 
-std::string RecordStore::DataDir() const { return exeDir_ + "Data"; }
+std::string RecordStore::DataDir() const {
+    return exeDir_ + "Data";
+}
 
 std::string RecordStore::FilePath(std::string_view fileName) const {
     return exeDir_ + "Data/" + std::string(fileName);
@@ -179,7 +196,8 @@ void RecordStore::LoadState() {
     }
     appState = AppState{};
     // Only a missing file is created; one that exists but cannot be read is left alone.
-    if (err == ENOENT) SaveState();
+    if (err == ENOENT)
+        SaveState();
 }
 
 void RecordStore::LoadProfiles(int sensorId, const ITextLookup& text) {
@@ -201,20 +219,32 @@ void RecordStore::LoadProfiles(int sensorId, const ITextLookup& text) {
     ValidateCurrentProfile();
 }
 
-void RecordStore::LoadMacros() { LoadList(FilePath(kMacroFileName), macroList, nullptr); }
-void RecordStore::LoadGuns() { LoadList(FilePath(kGunFileName), gunList, nullptr); }
+void RecordStore::LoadMacros() {
+    LoadList(FilePath(kMacroFileName), macroList, nullptr);
+}
+void RecordStore::LoadGuns() {
+    LoadList(FilePath(kGunFileName), gunList, nullptr);
+}
 
 bool RecordStore::SaveState(const AppState& state) const {
-    if (!EnsureDirectory(DataDir())) return false;
+    if (!EnsureDirectory(DataDir()))
+        return false;
     return WriteFileAtomically(FilePath(kStateFileName), &state, sizeof state);
 }
-bool RecordStore::SaveProfiles(const ProfileList& list) const { return SaveList(*this, kProfileFileName, list); }
-bool RecordStore::SaveMacros(const MacroList& list) const { return SaveList(*this, kMacroFileName, list); }
-bool RecordStore::SaveGuns(const GunList& list) const { return SaveList(*this, kGunFileName, list); }
+bool RecordStore::SaveProfiles(const ProfileList& list) const {
+    return SaveList(*this, kProfileFileName, list);
+}
+bool RecordStore::SaveMacros(const MacroList& list) const {
+    return SaveList(*this, kMacroFileName, list);
+}
+bool RecordStore::SaveGuns(const GunList& list) const {
+    return SaveList(*this, kGunFileName, list);
+}
 
 bool RecordStore::SetCurrentIndex(int index) {
     ProfileData* r = RecordByIndex(index, profileList);
-    if (!r) return false;
+    if (!r)
+        return false;
     appState.currentIndex = index;
     currentProfile = r;
     return true;
@@ -228,7 +258,7 @@ void RecordStore::ValidateCurrentProfile() {
 }
 
 ProfileData* RecordStore::MakeDefaultProfile(int sensorId, const ITextLookup& text) {
-    auto r = std::make_unique<ProfileData>();  // all bytes zero
+    auto r = std::make_unique<ProfileData>(); // all bytes zero
     ApplyProfileDefaults(*r, sensorId);
     WriteName(r->profileName, DefaultProfileName(text.GetText("profile_text"), profileList));
     ProfileData* p = r.get();

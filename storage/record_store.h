@@ -37,24 +37,23 @@ bool ItemExists(std::u16string_view folder, std::u16string_view name, const Macr
 bool ItemExists(std::u16string_view folder, std::u16string_view name, const GunList& list);
 
 // The record at index, or nullptr when index is negative or not below the list size.
-template <class T>
-T* RecordByIndex(int index, const std::vector<std::unique_ptr<T>>& list) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
+template <class T> T* RecordByIndex(int index, const std::vector<std::unique_ptr<T>>& list) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return nullptr;
     return list[static_cast<std::size_t>(index)].get();
 }
 
 // A deep copy of a list (for saving from another thread while the original keeps changing).
-template <class T>
-std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& list) {
+template <class T> std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& list) {
     std::vector<std::unique_ptr<T>> copy;
     copy.reserve(list.size());
-    for (const auto& r : list) copy.push_back(std::make_unique<T>(*r));
+    for (const auto& r : list)
+        copy.push_back(std::make_unique<T>(*r));
     return copy;
 }
 
 // Splits raw file bytes into whole records in file order; a trailing partial record is dropped.
-template <class T>
-std::vector<std::unique_ptr<T>> RecordsFromBytes(const uint8_t* data, std::size_t size) {
+template <class T> std::vector<std::unique_ptr<T>> RecordsFromBytes(const uint8_t* data, std::size_t size) {
     std::vector<std::unique_ptr<T>> list;
     const std::size_t count = size / sizeof(T);
     list.reserve(count);
@@ -72,15 +71,15 @@ std::vector<std::unique_ptr<T>> RecordsFromBytes(const uint8_t* data, std::size_
 std::u16string DefaultProfileName(std::string_view baseUtf8, const ProfileList& list);
 
 class RecordStore {
-public:
+  public:
     // exeDirectory: the program's directory; a trailing '/' is added when missing.
     explicit RecordStore(std::string exeDirectory);
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
     const std::string& ExeDir() const { return exeDir_; }
-    std::string DataDir() const;                        // ExeDir() + "Data"
-    std::string FilePath(std::string_view fileName) const;  // ExeDir() + "Data/" + fileName
+    std::string DataDir() const;                           // ExeDir() + "Data"
+    std::string FilePath(std::string_view fileName) const; // ExeDir() + "Data/" + fileName
 
     // Loads, in the start-up order: Default.pbin, Data.bin, profile.bin, macro.bin, gun.bin.
     // Default.pbin into defaultTemplate (missing: all zero; short: the rest zero).
@@ -110,7 +109,9 @@ public:
     // Keeps currentProfile valid: an out-of-range appState.currentIndex falls back to 0.
     void ValidateCurrentProfile();
 
-    bool ProfileNameExists(std::u16string_view name) const { return pl::ProfileNameExists(name, profileList); }
+    bool ProfileNameExists(std::u16string_view name) const {
+        return pl::ProfileNameExists(name, profileList);
+    }
 
     // A new profile with the built-in defaults for sensorId, named from the language text of
     // "profile_text" (see DefaultProfileName), appended to profileList and saved.
@@ -125,11 +126,11 @@ public:
     ProfileList profileList;
     MacroList macroList;
     GunList gunList;
-    ProfileData* currentProfile = nullptr;  // element of profileList, not a copy
-    ProfileData appliedCopy{};              // the record last handed to an upload; never saved
-    ProfileData defaultTemplate{};          // Default.pbin; never written by the program
+    ProfileData* currentProfile = nullptr; // element of profileList, not a copy
+    ProfileData appliedCopy{};             // the record last handed to an upload; never saved
+    ProfileData defaultTemplate{};         // Default.pbin; never written by the program
 
-private:
+  private:
     std::string exeDir_;
 };
 

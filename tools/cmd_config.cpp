@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,7 +35,9 @@ using Json = nlohmann::ordered_json;
     throw CLI::RuntimeError(1);
 }
 
-std::string Name(const NameField& f) { return Utf16ToUtf8(ReadName(f)); }
+std::string Name(const NameField& f) {
+    return Utf16ToUtf8(ReadName(f));
+}
 
 std::string Hex(const uint8_t* p, std::size_t n) {
     static const char* digits = "0123456789abcdef";
@@ -48,10 +50,10 @@ std::string Hex(const uint8_t* p, std::size_t n) {
     return s;
 }
 
-template <class T, std::size_t N>
-Json Array(const T (&a)[N]) {
+template <class T, std::size_t N> Json Array(const T (&a)[N]) {
     Json j = Json::array();
-    for (const T& v : a) j.push_back(v);
+    for (const T& v : a)
+        j.push_back(v);
     return j;
 }
 
@@ -65,9 +67,10 @@ Json ConfigJson(const Config& c) {
     j["distanceMax"] = c.distanceMax;
     j["distanceValues"] = Array(c.distanceValues);
     Json buttons = Json::array();
-    for (const auto& entry : c.buttonOverride) buttons.push_back(Array(entry));
+    for (const auto& entry : c.buttonOverride)
+        buttons.push_back(Array(entry));
     j["buttonOverride"] = buttons;
-    j["linkKeyEnabled"] = c.linkKeyEnabled;  // the key itself is never shown
+    j["linkKeyEnabled"] = c.linkKeyEnabled; // the key itself is never shown
     j["m_iVer_H_"] = c.m_iVer_H_;
     j["m_iVer_L_"] = c.m_iVer_L_;
     j["updateCheck"] = c.updateCheck;
@@ -75,8 +78,9 @@ Json ConfigJson(const Config& c) {
 }
 
 Json MacroActionJson(const MacroAction& a) {
-    return Json{{"reserved0", a.reserved0}, {"code", a.code},   {"kind", a.kind}, {"reserved3", a.reserved3},
-                {"delay", a.delay},         {"reserved6", a.reserved6}, {"x", a.x}, {"y", a.y}};
+    return Json{
+        {"reserved0", a.reserved0}, {"code", a.code},           {"kind", a.kind}, {"reserved3", a.reserved3},
+        {"delay", a.delay},         {"reserved6", a.reserved6}, {"x", a.x},       {"y", a.y}};
 }
 
 Json BulletJson(const GunBullet& b) {
@@ -102,11 +106,13 @@ Json ButtonJson(const ButtonData& b) {
     j["itemParam"] = b.itemParam;
     j["reserved232"] = Hex(b.reserved232, sizeof b.reserved232);
     Json bullets = Json::array();
-    for (const GunBullet& g : b.gunBullets) bullets.push_back(BulletJson(g));
+    for (const GunBullet& g : b.gunBullets)
+        bullets.push_back(BulletJson(g));
     j["gunBullets"] = bullets;
     j["gunColor"] = b.gunColor;
     Json actions = Json::array();
-    for (const MacroAction& a : b.macroActions) actions.push_back(MacroActionJson(a));
+    for (const MacroAction& a : b.macroActions)
+        actions.push_back(MacroActionJson(a));
     j["macroActions"] = actions;
     j["fireTime"] = b.fireTime;
     j["fireDelay"] = b.fireDelay;
@@ -145,7 +151,8 @@ Json ProfileJson(const ProfileData& p) {
     j["reserved314"] = Hex(p.reserved314, sizeof p.reserved314);
     j["buttonMode"] = p.buttonMode;
     Json buttons = Json::array();
-    for (const ButtonData& b : p.buttons) buttons.push_back(ButtonJson(b));
+    for (const ButtonData& b : p.buttons)
+        buttons.push_back(ButtonJson(b));
     j["buttons"] = buttons;
     return j;
 }
@@ -161,7 +168,8 @@ Json MacroJson(const MacroData& m) {
     j["locked"] = m.locked;
     j["isFolder"] = m.isFolder;
     Json actions = Json::array();
-    for (const MacroAction& a : m.actions) actions.push_back(MacroActionJson(a));
+    for (const MacroAction& a : m.actions)
+        actions.push_back(MacroActionJson(a));
     j["actions"] = actions;
     return j;
 }
@@ -178,7 +186,8 @@ Json GunJson(const GunData& g) {
     j["isFolder"] = g.isFolder;
     j["reserved212"] = g.reserved212;
     Json bullets = Json::array();
-    for (const GunBullet& b : g.bullets) bullets.push_back(BulletJson(b));
+    for (const GunBullet& b : g.bullets)
+        bullets.push_back(BulletJson(b));
     j["bullets"] = bullets;
     return j;
 }
@@ -186,7 +195,7 @@ Json GunJson(const GunData& g) {
 enum class Kind { State, Profile, Macro, Gun };
 struct FileType {
     Kind kind;
-    bool list;  // a sequence of records (printed as an array) rather than one record
+    bool list; // a sequence of records (printed as an array) rather than one record
 };
 
 // The type a file's name tells, if any.
@@ -195,44 +204,62 @@ std::optional<FileType> TypeFromName(std::string path) {
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     auto ends = [&](const std::string& suffix) {
-        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return name.size() >= suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
-    if (name == "data.bin") return FileType{Kind::State, false};
-    if (name == "profile.bin") return FileType{Kind::Profile, true};
-    if (name == "macro.bin" || ends(".mbins")) return FileType{Kind::Macro, true};
-    if (name == "gun.bin" || ends(".gbins")) return FileType{Kind::Gun, true};
-    if (ends(".pbin")) return FileType{Kind::Profile, false};
-    if (ends(".mbin")) return FileType{Kind::Macro, false};
-    if (ends(".gbin")) return FileType{Kind::Gun, false};
+    if (name == "data.bin")
+        return FileType{Kind::State, false};
+    if (name == "profile.bin")
+        return FileType{Kind::Profile, true};
+    if (name == "macro.bin" || ends(".mbins"))
+        return FileType{Kind::Macro, true};
+    if (name == "gun.bin" || ends(".gbins"))
+        return FileType{Kind::Gun, true};
+    if (ends(".pbin"))
+        return FileType{Kind::Profile, false};
+    if (ends(".mbin"))
+        return FileType{Kind::Macro, false};
+    if (ends(".gbin"))
+        return FileType{Kind::Gun, false};
     return std::nullopt;
 }
 
 std::size_t RecordSize(Kind k) {
     switch (k) {
-    case Kind::State: return sizeof(AppState);
-    case Kind::Profile: return sizeof(ProfileData);
-    case Kind::Macro: return sizeof(MacroData);
-    case Kind::Gun: return sizeof(GunData);
+    case Kind::State:
+        return sizeof(AppState);
+    case Kind::Profile:
+        return sizeof(ProfileData);
+    case Kind::Macro:
+        return sizeof(MacroData);
+    case Kind::Gun:
+        return sizeof(GunData);
     }
     return 1;
 }
 
 const char* KindName(Kind k) {
     switch (k) {
-    case Kind::State: return "state file (Data.bin)";
-    case Kind::Profile: return "profile";
-    case Kind::Macro: return "macro";
-    case Kind::Gun: return "gun";
+    case Kind::State:
+        return "state file (Data.bin)";
+    case Kind::Profile:
+        return "profile";
+    case Kind::Macro:
+        return "macro";
+    case Kind::Gun:
+        return "gun";
     }
     return "";
 }
 
 // Without a telling name, the size decides when exactly one type fits.
 FileType TypeFromSize(std::size_t size) {
-    if (size == sizeof(AppState)) return {Kind::State, false};
+    if (size == sizeof(AppState))
+        return {Kind::State, false};
     std::vector<Kind> fits;
     for (Kind k : {Kind::Profile, Kind::Macro, Kind::Gun})
-        if (size > 0 && size % RecordSize(k) == 0) fits.push_back(k);
+        if (size > 0 && size % RecordSize(k) == 0)
+            fits.push_back(k);
     if (fits.size() != 1)
         Fail("cannot tell the record type of a file of " + std::to_string(size) +
              " bytes; name it Data.bin, profile.bin, macro.bin, gun.bin or give it a .pbin, .mbin(s) or "
@@ -240,8 +267,7 @@ FileType TypeFromSize(std::size_t size) {
     return {fits[0], size != RecordSize(fits[0])};
 }
 
-template <class T>
-T RecordAt(const std::vector<uint8_t>& bytes, std::size_t i) {
+template <class T> T RecordAt(const std::vector<uint8_t>& bytes, std::size_t i) {
     T r;
     std::memcpy(&r, bytes.data() + i * sizeof(T), sizeof(T));
     return r;
@@ -261,19 +287,26 @@ Json Decode(const std::vector<uint8_t>& bytes, FileType type) {
             all.push_back(ProfileJson(*r));
             break;
         }
-        case Kind::Macro: all.push_back(MacroJson(RecordAt<MacroData>(bytes, i))); break;
-        case Kind::Gun: all.push_back(GunJson(RecordAt<GunData>(bytes, i))); break;
-        case Kind::State: break;
+        case Kind::Macro:
+            all.push_back(MacroJson(RecordAt<MacroData>(bytes, i)));
+            break;
+        case Kind::Gun:
+            all.push_back(GunJson(RecordAt<GunData>(bytes, i)));
+            break;
+        case Kind::State:
+            break;
         }
     }
-    if (!type.list) return all.at(0);
+    if (!type.list)
+        return all.at(0);
     return all;
 }
 
 void Show(const std::string& path) {
     std::vector<uint8_t> bytes;
     int err = 0;
-    if (!ReadWholeFile(path, bytes, &err)) Fail("cannot read " + path + ": " + std::strerror(err));
+    if (!ReadWholeFile(path, bytes, &err))
+        Fail("cannot read " + path + ": " + std::strerror(err));
     FileType type = TypeFromName(path).value_or(TypeFromSize(bytes.size()));
     const std::size_t size = RecordSize(type.kind);
     const bool fits = type.list ? bytes.size() % size == 0 : bytes.size() == size;
@@ -286,20 +319,23 @@ void Show(const std::string& path) {
 }
 
 void WriteDefaultProfile(int sensor, const std::string& name, const std::string& out) {
-    auto r = std::make_unique<ProfileData>();  // all zero
+    auto r = std::make_unique<ProfileData>(); // all zero
     ApplyProfileDefaults(*r, sensor);
     WriteName(r->profileName, Utf8ToUtf16(name));
     std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) Fail("cannot write " + out + ": " + std::strerror(errno));
+    if (!f)
+        Fail("cannot write " + out + ": " + std::strerror(errno));
     bool ok = std::fwrite(r.get(), sizeof(ProfileData), 1, f) == 1;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) Fail("cannot write " + out + ": " + std::strerror(errno));
+    if (!ok)
+        Fail("cannot write " + out + ": " + std::strerror(errno));
 }
 
 } // namespace
 
 void AddConfigCommands(CLI::App& app) {
-    auto* config = app.add_subcommand("config", "Print the configuration (Data.ini) as the program reads it, as JSON");
+    auto* config =
+        app.add_subcommand("config", "Print the configuration (Data.ini) as the program reads it, as JSON");
     auto ini = std::make_shared<std::string>();
     config->add_option("--ini", *ini, "The file to read (default: Data.ini beside the executable)");
     config->callback([ini] {
@@ -316,7 +352,8 @@ void AddConfigCommands(CLI::App& app) {
     def->add_option("-o,--output", *out, "The file to write")->required();
     def->callback([sensor, name, out] { WriteDefaultProfile(*sensor, *name, *out); });
 
-    auto* show = app.add_subcommand("show", "Decode Data.bin, profile.bin, macro.bin, gun.bin or an exchange file as JSON");
+    auto* show = app.add_subcommand(
+        "show", "Decode Data.bin, profile.bin, macro.bin, gun.bin or an exchange file as JSON");
     auto file = std::make_shared<std::string>();
     show->add_option("FILE", *file, "The file to decode")->required();
     show->callback([file] { Show(*file); });

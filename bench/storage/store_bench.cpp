@@ -69,7 +69,8 @@ void RawRead(const std::string& path, std::vector<uint8_t>& buf) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
     ssize_t n;
-    while ((n = ::read(fd, buf.data() + got, buf.size() - got)) > 0) got += static_cast<std::size_t>(n);
+    while ((n = ::read(fd, buf.data() + got, buf.size() - got)) > 0)
+        got += static_cast<std::size_t>(n);
     ::close(fd);
 }
 
@@ -80,10 +81,12 @@ void RawWrite(const std::string& path, const std::vector<uint8_t>& b, bool durab
     std::size_t done = 0;
     while (done < b.size()) {
         ssize_t n = ::write(fd, b.data() + done, b.size() - done);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         done += static_cast<std::size_t>(n);
     }
-    if (durable) ::fsync(fd);
+    if (durable)
+        ::fsync(fd);
     ::close(fd);
     if (durable) {
         ::rename(tmp.c_str(), target.c_str());
@@ -109,9 +112,11 @@ void BM_StoreLoad(benchmark::State& state) {
 void BM_RawRead(benchmark::State& state) {
     Fixture& f = F();
     std::vector<std::vector<uint8_t>> bufs;
-    for (const auto& b : f.bytes) bufs.emplace_back(b.size());
+    for (const auto& b : f.bytes)
+        bufs.emplace_back(b.size());
     for (auto _ : state) {
-        for (std::size_t i = 0; i < f.files.size(); ++i) RawRead(f.files[i], bufs[i]);
+        for (std::size_t i = 0; i < f.files.size(); ++i)
+            RawRead(f.files[i], bufs[i]);
         benchmark::DoNotOptimize(bufs.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.total));
@@ -130,14 +135,16 @@ void BM_StoreSave(benchmark::State& state) {
 void BM_RawWriteFsyncRename(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state)
-        for (std::size_t i = 0; i < f.files.size(); ++i) RawWrite(f.files[i], f.bytes[i], true);
+        for (std::size_t i = 0; i < f.files.size(); ++i)
+            RawWrite(f.files[i], f.bytes[i], true);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.total));
 }
 
 void BM_RawWritePlain(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state)
-        for (std::size_t i = 0; i < f.files.size(); ++i) RawWrite(f.files[i], f.bytes[i], false);
+        for (std::size_t i = 0; i < f.files.size(); ++i)
+            RawWrite(f.files[i], f.bytes[i], false);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.total));
 }
 
