@@ -84,6 +84,13 @@ TEST_F(DialogsTest, MessageBoxOverAnOwnerAndSelfDeleting) {
     EXPECT_EQ(box->ShowModal(), 0);  // box is gone after this
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(owner.IsVisible()) << "the owner stays";
+
+    // The main window may be hidden in the notification area: its box still shows and answers.
+    owner.ShowWindow(false);
+    done = AnswerNextModal(QStringLiteral("ok_btn"));
+    EXPECT_EQ(MsgBox(&owner, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text")), 1);
+    EXPECT_TRUE(*done);
+    EXPECT_FALSE(owner.IsVisible());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,6 +126,7 @@ TEST_F(DialogsTest, ColourPickerTypedComponents) {
         {"12x", "12x", 0xFF0C2030},
         {"200", "200", 0xFFC82030},
         {"", "", 0xFF002030},
+        {"99999999999", "255", 0xFFFF2030},  // the field takes 4 characters; no overflow either way
     };
     for (const Case& c : cases) {
         CSelectColorWnd dlg;

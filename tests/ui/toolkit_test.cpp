@@ -4,6 +4,7 @@
 #include <vector>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -557,9 +558,11 @@ TEST_F(ToolkitTest, MenuDeliversTheChosenItemName) {
 }
 
 TEST_F(ToolkitTest, TrayClicksBecomeMessage1025) {
-    EXPECT_FALSE(TrayIcon::IsAvailable()) << "the offscreen platform has no notification area";
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        EXPECT_FALSE(TrayIcon::IsAvailable()) << "the offscreen platform has no notification area";
     TrayIcon tray;
-    EXPECT_FALSE(tray.Create(&wnd, QIcon(ExeDir() + QStringLiteral("logo.png")), QStringLiteral("Pointlark")));
+    EXPECT_EQ(tray.Create(&wnd, QIcon(ExeDir() + QStringLiteral("logo.png")), QStringLiteral("Pointlark")),
+              TrayIcon::IsAvailable());
     tray.SimulateLeftClick();
     tray.SimulateRightClick();
     ASSERT_TRUE(WaitFor([&] { return wnd.messages.size() == 2; }));

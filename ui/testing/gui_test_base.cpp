@@ -98,7 +98,8 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& 
 void EnsureApplication() {
     if (qApp) return;
     g_previousHandler = qInstallMessageHandler(QuietHandler);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the caller chose a platform (e.g. xcb under Xvfb to try a real X server).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "pointlark-ui-test";
     static char* argv[] = {name, nullptr};
