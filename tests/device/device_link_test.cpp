@@ -218,6 +218,22 @@ TEST_F(DeviceLink, TransfersFromAWorkerWhileChannelsOpenAndClose) {
     EXPECT_EQ(s["rejected"], 0);
 }
 
+TEST_F(DeviceLink, UnloadingStopsTheMonitor) {
+    ASSERT_TRUE(StartMouse()) << mouse_.error();
+    test::MessageRecorder rec;
+    {
+        DeviceLibrary lib;
+        ASSERT_TRUE(lib.Load(test::BinDirectory() + "/libKestrun.so"));
+        lib.Set_VIDPID(0x1209, 0x0001);
+        lib.Open_DevMonitor(rec.handle(), 1325, 1326);
+        EXPECT_EQ(mouse_.Command("dpi 3"), "ok dpi 3");
+        EXPECT_TRUE(rec.WaitFor({1325, 0x0700, 3}));
+    }  // destroyed with its monitor running
+    EXPECT_EQ(mouse_.Command("unplug"), "ok unplug");
+    EXPECT_EQ(mouse_.Command("plug"), "ok plug");
+    EXPECT_FALSE(rec.WaitFor({1326, 0, 0}, std::chrono::milliseconds(200)));
+}
+
 TEST_F(DeviceLink, NoMouseOrAnotherMouseIsAbsent) {
     // Nothing listens.
     EXPECT_FALSE(Open());
