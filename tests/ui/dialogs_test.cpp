@@ -36,6 +36,17 @@ TEST_F(DialogsTest, MessageBoxResultsByButton) {
     }
 }
 
+TEST_F(DialogsTest, MessageBoxEnterConfirms) {
+    auto done = AnswerNextModal(QString(), [](QWidget* m) {
+        QWidget* focus = m->focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(focus->objectName(), QStringLiteral("ok_btn"));
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("update_fw_text")), 1);
+    EXPECT_TRUE(*done);
+}
+
 TEST_F(DialogsTest, MessageBoxClosedByTheSystemIsARefusal) {
     for (bool escape : {true, false}) {
         auto done = AnswerNextModal(QString(), [escape](QWidget* m) {

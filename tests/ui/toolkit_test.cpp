@@ -522,6 +522,7 @@ TEST_F(ToolkitTest, MenuDeliversTheChosenItemName) {
     menu.Popup(QPoint(300, 300), kMenuAlignLeft | kMenuAlignTop);
     ASSERT_TRUE(WaitFor([&] { return menu.IsOpen(); }));
     EXPECT_LE(menu.GetMenu()->geometry().right(), 301);
+    SaveScreenshot(menu.GetMenu(), QStringLiteral("popup_menu"));
 
     // The user picks "exit" in the open menu.
     QMenu* m = menu.GetMenu();
