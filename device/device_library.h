@@ -12,7 +12,7 @@ namespace pl {
 enum class DeviceStatus { Ok, Absent, NoPermission, ModuleMissing };
 
 class DeviceLibrary final : public IDeviceFunctions {
-public:
+  public:
     DeviceLibrary() = default;
     ~DeviceLibrary() override;
     DeviceLibrary(const DeviceLibrary&) = delete;
@@ -41,7 +41,7 @@ public:
     void Close_DevMonitor();
     int ReadUSB(uint8_t* buffer, int length);
 
-private:
+  private:
     struct EntryPoints {
         Kestrun_Set_VIDPID setVidPid = nullptr;
         Kestrun_Open_DevMonitor openDevMonitor = nullptr;
@@ -54,8 +54,8 @@ private:
         Kestrun_WriteUSB writeUsb = nullptr;
         Kestrun_Close_DevMonitor closeDevMonitor = nullptr;
         Kestrun_ReadUSB readUsb = nullptr;
-        Kestrun_GetStatus_Fn getStatus = nullptr;              // optional
-        Kestrun_GetStatusDetail_Fn getStatusDetail = nullptr;  // optional
+        Kestrun_GetStatus_Fn getStatus = nullptr;             // optional
+        Kestrun_GetStatusDetail_Fn getStatusDetail = nullptr; // optional
     };
 
     void Unload();

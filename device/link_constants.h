@@ -19,7 +19,8 @@ namespace detail {
 constexpr bool IsPermutation() {
     bool seen[8] = {};
     for (uint8_t p : kPermutation) {
-        if (p > 7 || seen[p]) return false;
+        if (p > 7 || seen[p])
+            return false;
         seen[p] = true;
     }
     return true;
@@ -27,7 +28,8 @@ constexpr bool IsPermutation() {
 constexpr bool KeyPositionsDistinct() {
     bool seen[8] = {};
     for (uint8_t p : kKeyPositions) {
-        if (p > 7 || seen[p]) return false;
+        if (p > 7 || seen[p])
+            return false;
         seen[p] = true;
     }
     return true;

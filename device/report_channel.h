@@ -12,13 +12,13 @@ using FeatureReport = std::array<uint8_t, 8>;
 using Frame = std::array<uint8_t, 32>;
 
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     virtual void SleepMs(int ms) = 0;
 };
 
 class SystemClock final : public IClock {
-public:
+  public:
     void SleepMs(int ms) override;
 };
 
@@ -43,7 +43,7 @@ void RotateRight(FeatureReport& block);
 enum class FrameKind { ColourTable, DpiTable, ButtonTable };
 
 class ReportChannel {
-public:
+  public:
     ReportChannel(IDeviceFunctions& device, const LinkKey& key, IClock& clock)
         : device_(device), key_(key), clock_(clock) {}
 
@@ -60,10 +60,13 @@ public:
     const LinkKey& key() const { return key_; }
 
     // The wait after a report: fixed, or only after a successful send. Exposed for tests.
-    struct WaitRule { int ms; bool onlyIfSent; };
+    struct WaitRule {
+        int ms;
+        bool onlyIfSent;
+    };
     static WaitRule ReportWait(const FeatureReport& report);
 
-private:
+  private:
     IDeviceFunctions& device_;
     LinkKey key_;
     IClock& clock_;

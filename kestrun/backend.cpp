@@ -11,7 +11,8 @@ namespace kestrun {
 void Backend::StartMonitor(const PlWindowHandle* wnd, unsigned msgEvent, unsigned msgArrival) {
     StopMonitor();
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) return;
+    if (wakeFd_ < 0)
+        return;
     wnd_ = wnd;
     msgEvent_ = msgEvent;
     msgArrival_ = msgArrival;
@@ -22,7 +23,7 @@ void Backend::StartMonitor(const PlWindowHandle* wnd, unsigned msgEvent, unsigne
     }
     monitor_ = std::thread([this, fd] {
         MonitorLoop(fd);
-        MonitorReady();  // a loop that gave up early must not keep the caller waiting
+        MonitorReady(); // a loop that gave up early must not keep the caller waiting
     });
     std::unique_lock lock(readyMutex_);
     readyCv_.wait_for(lock, std::chrono::seconds(3), [this] { return ready_; });
@@ -42,7 +43,8 @@ void Backend::StopMonitor() {
         [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
         monitor_.join();
     }
-    if (wakeFd_ >= 0) close(wakeFd_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
     wakeFd_ = -1;
 }
 

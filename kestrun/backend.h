@@ -15,7 +15,7 @@ namespace kestrun {
 enum class OpenStatus { Ok = 0, Absent = 1, NoPermission = 2 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     void SetIds(int vendorId, int productId) {
@@ -28,7 +28,7 @@ public:
     void StopMonitor();
 
     virtual int OpenFeature() = 0;
-    virtual int OpenReport() = 0;  // nonzero when both channels are open
+    virtual int OpenReport() = 0; // nonzero when both channels are open
     virtual void CloseFeature() = 0;
     virtual void CloseReport() = 0;
     virtual int SetFeature(uint8_t* buffer, int length) = 0;
@@ -38,11 +38,12 @@ public:
 
     OpenStatus Status(std::string* detail) const {
         std::lock_guard lock(statusMutex_);
-        if (detail) *detail = statusDetail_;
+        if (detail)
+            *detail = statusDetail_;
         return status_;
     }
 
-protected:
+  protected:
     // Runs on the monitor thread until wakeFd becomes readable; calls MonitorReady() once it has
     // taken in the present state and watches for changes.
     virtual void MonitorLoop(int wakeFd) = 0;
@@ -58,7 +59,7 @@ protected:
     std::atomic<int> vendorId_{0};
     std::atomic<int> productId_{0};
 
-private:
+  private:
     std::thread monitor_;
     int wakeFd_ = -1;
     const PlWindowHandle* wnd_ = nullptr;

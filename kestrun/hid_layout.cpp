@@ -12,14 +12,19 @@ std::optional<LinkNodes> SelectLinkNodes(const std::vector<HidCollection>& colle
     // collections is vendor-defined. Keep the lowest interface number seen for each node.
     std::map<std::string, int> nodes;
     for (const auto& c : collections) {
-        if (c.path.empty() || !IsVendorDefinedPage(c.usagePage)) continue;
+        if (c.path.empty() || !IsVendorDefinedPage(c.usagePage))
+            continue;
         auto it = nodes.find(c.path);
-        if (it == nodes.end()) nodes.emplace(c.path, c.interfaceNumber);
-        else it->second = std::min(it->second, c.interfaceNumber);
+        if (it == nodes.end())
+            nodes.emplace(c.path, c.interfaceNumber);
+        else
+            it->second = std::min(it->second, c.interfaceNumber);
     }
-    if (nodes.empty()) return std::nullopt;
+    if (nodes.empty())
+        return std::nullopt;
     std::vector<std::pair<int, std::string>> ordered;
-    for (const auto& [path, iface] : nodes) ordered.emplace_back(iface, path);
+    for (const auto& [path, iface] : nodes)
+        ordered.emplace_back(iface, path);
     std::sort(ordered.begin(), ordered.end());
     LinkNodes link{ordered[0].second, ordered[0].second};
     for (std::size_t i = 1; i < ordered.size(); ++i) {
@@ -34,8 +39,10 @@ std::optional<LinkNodes> SelectLinkNodes(const std::vector<HidCollection>& colle
 std::optional<HidId> ParseHidId(const std::string& text) {
     unsigned bus = 0, vid = 0, pid = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%x:%x:%x%c", &bus, &vid, &pid, &tail) != 3) return std::nullopt;
-    if (vid > 0xFFFF || pid > 0xFFFF) return std::nullopt;
+    if (std::sscanf(text.c_str(), "%x:%x:%x%c", &bus, &vid, &pid, &tail) != 3)
+        return std::nullopt;
+    if (vid > 0xFFFF || pid > 0xFFFF)
+        return std::nullopt;
     return HidId{bus, vid, pid};
 }
 
@@ -51,7 +58,8 @@ std::array<uint8_t, 9> PackFeatureReport(const uint8_t report[8]) {
 }
 
 bool UnpackFeatureAnswer(const uint8_t* data, int n, uint8_t out[8]) {
-    if (data == nullptr || n < 9) return false;
+    if (data == nullptr || n < 9)
+        return false;
     std::memcpy(out, data + 1, 8);
     return true;
 }
@@ -63,21 +71,36 @@ std::array<uint8_t, 33> PackFrame(const uint8_t frame[32]) {
 }
 
 std::optional<DeviceEvent> ParseEventReport(const uint8_t* data, std::size_t n) {
-    if (data == nullptr) return std::nullopt;
-    if (n == 9 && data[0] == 0) { ++data; --n; }
-    if (n != 8 || data[0] != kEventMarker) return std::nullopt;
+    if (data == nullptr)
+        return std::nullopt;
+    if (n == 9 && data[0] == 0) {
+        ++data;
+        --n;
+    }
+    if (n != 8 || data[0] != kEventMarker)
+        return std::nullopt;
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 8; ++i) sum += data[i];
-    if ((sum & 0xFF) != 0xFF) return std::nullopt;
-    if (data[4] != 0 || data[5] != 0 || data[6] != 0) return std::nullopt;
+    for (std::size_t i = 0; i < 8; ++i)
+        sum += data[i];
+    if ((sum & 0xFF) != 0xFF)
+        return std::nullopt;
+    if (data[4] != 0 || data[5] != 0 || data[6] != 0)
+        return std::nullopt;
     return DeviceEvent{static_cast<unsigned>(data[1]) << 8, (static_cast<unsigned>(data[2]) << 8) | data[3]};
 }
 
 std::array<uint8_t, 8> BuildEventReport(const DeviceEvent& event) {
-    std::array<uint8_t, 8> r{kEventMarker, static_cast<uint8_t>(event.eventClass >> 8),
-                             static_cast<uint8_t>(event.value >> 8), static_cast<uint8_t>(event.value), 0, 0, 0, 0};
+    std::array<uint8_t, 8> r{kEventMarker,
+                             static_cast<uint8_t>(event.eventClass >> 8),
+                             static_cast<uint8_t>(event.value >> 8),
+                             static_cast<uint8_t>(event.value),
+                             0,
+                             0,
+                             0,
+                             0};
     unsigned sum = 0;
-    for (int i = 0; i < 7; ++i) sum += r[i];
+    for (int i = 0; i < 7; ++i)
+        sum += r[i];
     r[7] = static_cast<uint8_t>(0xFF - (sum & 0xFF));
     return r;
 }

@@ -13,7 +13,7 @@ namespace kestrun {
 
 // One top-level collection of a HID interface, as an enumeration reports it.
 struct HidCollection {
-    std::string path;       // the hidraw node, e.g. /dev/hidraw3
+    std::string path; // the hidraw node, e.g. /dev/hidraw3
     unsigned usagePage = 0;
     unsigned usage = 0;
     int interfaceNumber = -1;
@@ -26,7 +26,9 @@ struct LinkNodes {
     std::string report;
 };
 
-inline bool IsVendorDefinedPage(unsigned usagePage) { return usagePage >= 0xFF00 && usagePage <= 0xFFFF; }
+inline bool IsVendorDefinedPage(unsigned usagePage) {
+    return usagePage >= 0xFF00 && usagePage <= 0xFFFF;
+}
 
 // Among the collections of the matching device: the vendor-defined ones. The lowest interface
 // number carries feature reports; a vendor-defined collection on a second interface, if there is
@@ -55,7 +57,7 @@ std::array<uint8_t, 33> PackFrame(const uint8_t frame[32]);
 // bytes sum to 0xFF). A leading report id 0 is accepted and skipped.
 inline constexpr uint8_t kEventMarker = 0xE5;
 struct DeviceEvent {
-    unsigned eventClass = 0;  // e.g. 0x0700
+    unsigned eventClass = 0; // e.g. 0x0700
     unsigned value = 0;
 };
 std::optional<DeviceEvent> ParseEventReport(const uint8_t* data, std::size_t n);
@@ -63,6 +65,8 @@ std::optional<DeviceEvent> ParseEventReport(const uint8_t* data, std::size_t n);
 std::array<uint8_t, 8> BuildEventReport(const DeviceEvent& event);
 
 // Whether an open failure means the node is there but not ours to open.
-inline bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
+inline bool IsPermissionError(int err) {
+    return err == EACCES || err == EPERM;
+}
 
 } // namespace kestrun

@@ -19,9 +19,11 @@ namespace {
 
 std::optional<LinkNodes> FindLinkNodes(int vendorId, int productId) {
     std::vector<HidCollection> collections;
-    hid_device_info* list = hid_enumerate(static_cast<unsigned short>(vendorId), static_cast<unsigned short>(productId));
+    hid_device_info* list =
+        hid_enumerate(static_cast<unsigned short>(vendorId), static_cast<unsigned short>(productId));
     for (hid_device_info* d = list; d != nullptr; d = d->next) {
-        if (d->path == nullptr) continue;
+        if (d->path == nullptr)
+            continue;
         collections.push_back({d->path, d->usage_page, d->usage, d->interface_number});
     }
     hid_free_enumeration(list);
@@ -31,22 +33,28 @@ std::optional<LinkNodes> FindLinkNodes(int vendorId, int productId) {
 // The vendor and product id of a hidraw device, from its HID parent's HID_ID.
 std::optional<HidId> IdOf(udev_device* dev) {
     udev_device* hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
-    if (hid == nullptr) return std::nullopt;
+    if (hid == nullptr)
+        return std::nullopt;
     const char* id = udev_device_get_property_value(hid, "HID_ID");
-    if (id == nullptr) return std::nullopt;
+    if (id == nullptr)
+        return std::nullopt;
     return ParseHidId(id);
 }
 
 } // namespace
 
-HidrawBackend::HidrawBackend() { hid_init(); }
+HidrawBackend::HidrawBackend() {
+    hid_init();
+}
 
 HidrawBackend::~HidrawBackend() {
     StopMonitor();
     {
         std::lock_guard lock(mutex_);
-        if (report_ && !reportShared_) hid_close(report_);
-        if (feature_) hid_close(feature_);
+        if (report_ && !reportShared_)
+            hid_close(report_);
+        if (feature_)
+            hid_close(feature_);
         report_ = feature_ = nullptr;
     }
     hid_exit();
@@ -55,7 +63,8 @@ HidrawBackend::~HidrawBackend() {
 bool HidrawBackend::OpenNode(const std::string& path, hid_device_** handle) {
     errno = 0;
     *handle = hid_open_path(path.c_str());
-    if (*handle != nullptr) return true;
+    if (*handle != nullptr)
+        return true;
     // hidapi leaves open(2)'s errno; asking the node itself covers a hidapi that does not.
     const int err = errno;
     if (IsPermissionError(err) || (access(path.c_str(), R_OK | W_OK) != 0 && IsPermissionError(errno))) {
@@ -68,25 +77,30 @@ bool HidrawBackend::OpenNode(const std::string& path, hid_device_** handle) {
 
 int HidrawBackend::OpenFeature() {
     std::lock_guard lock(mutex_);
-    if (report_ && !reportShared_) hid_close(report_);
-    if (feature_) hid_close(feature_);
+    if (report_ && !reportShared_)
+        hid_close(report_);
+    if (feature_)
+        hid_close(feature_);
     report_ = feature_ = nullptr;
     const auto nodes = FindLinkNodes(vendorId_, productId_);
     if (!nodes) {
         SetStatus(OpenStatus::Absent, "");
         return 0;
     }
-    if (!OpenNode(nodes->feature, &feature_)) return 0;
+    if (!OpenNode(nodes->feature, &feature_))
+        return 0;
     SetStatus(OpenStatus::Ok, nodes->feature);
     return 1;
 }
 
 int HidrawBackend::OpenReport() {
     std::lock_guard lock(mutex_);
-    if (report_ && !reportShared_) hid_close(report_);
+    if (report_ && !reportShared_)
+        hid_close(report_);
     report_ = nullptr;
     reportShared_ = false;
-    if (feature_ == nullptr) return 0;  // status already says why
+    if (feature_ == nullptr)
+        return 0; // status already says why
     const auto nodes = FindLinkNodes(vendorId_, productId_);
     if (!nodes) {
         SetStatus(OpenStatus::Absent, "");
@@ -104,57 +118,69 @@ int HidrawBackend::OpenReport() {
 
 void HidrawBackend::CloseFeature() {
     std::lock_guard lock(mutex_);
-    if (feature_) hid_close(feature_);
+    if (feature_)
+        hid_close(feature_);
     feature_ = nullptr;
-    if (reportShared_) report_ = nullptr;
+    if (reportShared_)
+        report_ = nullptr;
     reportShared_ = false;
 }
 
 void HidrawBackend::CloseReport() {
     std::lock_guard lock(mutex_);
-    if (report_ && !reportShared_) hid_close(report_);
+    if (report_ && !reportShared_)
+        hid_close(report_);
     report_ = nullptr;
     reportShared_ = false;
 }
 
 int HidrawBackend::SetFeature(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length != 8) return 0;
+    if (buffer == nullptr || length != 8)
+        return 0;
     const auto out = PackFeatureReport(buffer);
     std::lock_guard lock(mutex_);
-    if (feature_ == nullptr) return 0;
+    if (feature_ == nullptr)
+        return 0;
     return hid_send_feature_report(feature_, out.data(), out.size()) > 0 ? 1 : 0;
 }
 
 int HidrawBackend::GetFeature(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length != 8) return 0;
+    if (buffer == nullptr || length != 8)
+        return 0;
     // A feature read carries only the report id to the device; the mouse answers the request
     // that the preceding SetFeature announced.
     uint8_t in[9] = {0};
     std::lock_guard lock(mutex_);
-    if (feature_ == nullptr) return 0;
+    if (feature_ == nullptr)
+        return 0;
     const int n = hid_get_feature_report(feature_, in, sizeof in);
     return UnpackFeatureAnswer(in, n, buffer) ? 1 : 0;
 }
 
 int HidrawBackend::Write(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length != 32) return 0;
+    if (buffer == nullptr || length != 32)
+        return 0;
     const auto out = PackFrame(buffer);
     std::lock_guard lock(mutex_);
-    if (report_ == nullptr) return 0;
+    if (report_ == nullptr)
+        return 0;
     return hid_write(report_, out.data(), out.size()) > 0 ? 1 : 0;
 }
 
 int HidrawBackend::Read(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length <= 0) return 0;
+    if (buffer == nullptr || length <= 0)
+        return 0;
     std::lock_guard lock(mutex_);
-    if (report_ == nullptr) return 0;
+    if (report_ == nullptr)
+        return 0;
     const int n = hid_read_timeout(report_, buffer, static_cast<size_t>(length), 100);
     return n > 0 ? n : 0;
 }
 
 void HidrawBackend::MonitorLoop(int wakeFd) {
     udev* u = udev_new();
-    if (u == nullptr) return;
+    if (u == nullptr)
+        return;
     // The kernel's own uevents: they arrive without a udev daemon.
     udev_monitor* mon = udev_monitor_new_from_netlink(u, "kernel");
     int monFd = -1;
@@ -165,12 +191,13 @@ void HidrawBackend::MonitorLoop(int wakeFd) {
     }
 
     const int vid = vendorId_, pid = productId_;
-    std::set<std::string> nodesOfMouse;  // syspaths of the mouse's hidraw nodes now present
+    std::set<std::string> nodesOfMouse; // syspaths of the mouse's hidraw nodes now present
     int eventFd = -1;
     auto openEvents = [&] {
-        if (eventFd >= 0) close(eventFd);
+        if (eventFd >= 0)
+            close(eventFd);
         eventFd = -1;
-        std::lock_guard lock(mutex_);  // hidapi is not made for calls from two threads at once
+        std::lock_guard lock(mutex_); // hidapi is not made for calls from two threads at once
         if (const auto nodes = FindLinkNodes(vid, pid))
             eventFd = open(nodes->feature.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     };
@@ -181,24 +208,28 @@ void HidrawBackend::MonitorLoop(int wakeFd) {
         udev_enumerate_scan_devices(en);
         for (udev_list_entry* e = udev_enumerate_get_list_entry(en); e; e = udev_list_entry_get_next(e)) {
             udev_device* dev = udev_device_new_from_syspath(u, udev_list_entry_get_name(e));
-            if (dev == nullptr) continue;
+            if (dev == nullptr)
+                continue;
             if (const auto id = IdOf(dev); id && MatchesIds(*id, vid, pid))
                 nodesOfMouse.insert(udev_device_get_syspath(dev));
             udev_device_unref(dev);
         }
         udev_enumerate_unref(en);
     }
-    if (!nodesOfMouse.empty()) openEvents();
+    if (!nodesOfMouse.empty())
+        openEvents();
     MonitorReady();
 
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {monFd, POLLIN, 0}, {eventFd, POLLIN, 0}};
         const int r = poll(fds, 3, -1);
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
-        if (fds[0].revents) break;
+        if (fds[0].revents)
+            break;
         if (fds[1].revents & POLLIN) {
             if (udev_device* dev = udev_monitor_receive_device(mon)) {
                 const char* action = udev_device_get_action(dev);
@@ -209,11 +240,13 @@ void HidrawBackend::MonitorLoop(int wakeFd) {
                         const bool first = nodesOfMouse.empty();
                         nodesOfMouse.insert(syspath);
                         openEvents();
-                        if (first) PostArrival(true);
+                        if (first)
+                            PostArrival(true);
                     }
                 } else if (action && std::strcmp(action, "remove") == 0) {
                     if (nodesOfMouse.erase(syspath) > 0 && nodesOfMouse.empty()) {
-                        if (eventFd >= 0) close(eventFd);
+                        if (eventFd >= 0)
+                            close(eventFd);
                         eventFd = -1;
                         PostArrival(false);
                     }
@@ -233,8 +266,10 @@ void HidrawBackend::MonitorLoop(int wakeFd) {
             }
         }
     }
-    if (eventFd >= 0) close(eventFd);
-    if (mon) udev_monitor_unref(mon);
+    if (eventFd >= 0)
+        close(eventFd);
+    if (mon)
+        udev_monitor_unref(mon);
     udev_unref(u);
 }
 

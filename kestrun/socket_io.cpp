@@ -19,7 +19,8 @@ int ConnectUnixSocket(const std::string& path) {
     }
     std::memcpy(addr.sun_path, path.data(), path.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         const int err = errno;
         close(fd);
@@ -34,7 +35,8 @@ bool WriteAll(int fd, const void* data, std::size_t n) {
     while (n > 0) {
         const ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
         if (w < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         p += w;
@@ -48,11 +50,15 @@ bool ReadExact(int fd, void* data, std::size_t n, int timeoutMs) {
     while (n > 0) {
         pollfd pfd{fd, POLLIN, 0};
         const int r = poll(&pfd, 1, timeoutMs);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
         const ssize_t got = recv(fd, p, n, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
         p += got;
         n -= static_cast<std::size_t>(got);
     }

@@ -18,7 +18,8 @@ namespace {
 constexpr int kAnswerTimeoutMs = 2000;
 
 void CloseFd(int& fd) {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+        close(fd);
     fd = -1;
 }
 } // namespace
@@ -34,7 +35,8 @@ int VirtualBackend::OpenChannel(char role, uint8_t* status, uint8_t* plugged) {
     *status = vproto::kStatusUnplugged;
     *plugged = 0;
     int fd = ConnectUnixSocket(socketPath_);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     // Only a mouse served by our own user is taken: another user's socket could feed us anything.
     ucred cred{};
     socklen_t len = sizeof cred;
@@ -44,8 +46,8 @@ int VirtualBackend::OpenChannel(char role, uint8_t* status, uint8_t* plugged) {
     }
     const int vid = vendorId_, pid = productId_;
     const uint8_t hello[6] = {static_cast<uint8_t>(vproto::kHello), static_cast<uint8_t>(role),
-                              static_cast<uint8_t>(vid >> 8), static_cast<uint8_t>(vid),
-                              static_cast<uint8_t>(pid >> 8), static_cast<uint8_t>(pid)};
+                              static_cast<uint8_t>(vid >> 8),       static_cast<uint8_t>(vid),
+                              static_cast<uint8_t>(pid >> 8),       static_cast<uint8_t>(pid)};
     uint8_t reply[3] = {};
     if (!WriteAll(fd, hello, sizeof hello) || !ReadExact(fd, reply, sizeof reply, kAnswerTimeoutMs) ||
         reply[0] != vproto::kHelloReply) {
@@ -61,10 +63,13 @@ int VirtualBackend::OpenOne(char role, int& fd) {
     CloseFd(fd);
     uint8_t status = 0, plugged = 0;
     int c = OpenChannel(role, &status, &plugged);
-    if (c >= 0 && status != vproto::kStatusOpen) CloseFd(c);
+    if (c >= 0 && status != vproto::kStatusOpen)
+        CloseFd(c);
     fd = c;
-    if (fd >= 0) SetStatus(OpenStatus::Ok, socketPath_);
-    else SetStatus(OpenStatus::Absent, socketPath_);
+    if (fd >= 0)
+        SetStatus(OpenStatus::Ok, socketPath_);
+    else
+        SetStatus(OpenStatus::Absent, socketPath_);
     return fd >= 0 ? 1 : 0;
 }
 
@@ -91,8 +96,10 @@ void VirtualBackend::CloseReport() {
     CloseFd(reportFd_);
 }
 
-bool VirtualBackend::Exchange(int& fd, const uint8_t* request, std::size_t n, uint8_t* answer, std::size_t m) {
-    if (fd < 0) return false;
+bool VirtualBackend::Exchange(int& fd, const uint8_t* request, std::size_t n, uint8_t* answer,
+                              std::size_t m) {
+    if (fd < 0)
+        return false;
     if (!WriteAll(fd, request, n) || !ReadExact(fd, answer, m, kAnswerTimeoutMs)) {
         // The mouse closed the channel (unplugged or gone): the channel stays closed until reopened.
         CloseFd(fd);
@@ -102,39 +109,46 @@ bool VirtualBackend::Exchange(int& fd, const uint8_t* request, std::size_t n, ui
 }
 
 int VirtualBackend::SetFeature(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length != 8) return 0;
+    if (buffer == nullptr || length != 8)
+        return 0;
     uint8_t req[9] = {static_cast<uint8_t>(vproto::kSet)};
     std::memcpy(req + 1, buffer, 8);
     uint8_t ans[2] = {};
     std::lock_guard lock(mutex_);
-    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kSetReply) return 0;
+    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kSetReply)
+        return 0;
     return ans[1] != 0 ? 1 : 0;
 }
 
 int VirtualBackend::GetFeature(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length != 8) return 0;
+    if (buffer == nullptr || length != 8)
+        return 0;
     uint8_t req[9] = {static_cast<uint8_t>(vproto::kGet)};
     std::memcpy(req + 1, buffer, 8);
     uint8_t ans[10] = {};
     std::lock_guard lock(mutex_);
-    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kGetReply) return 0;
-    if (ans[1] == 0) return 0;
+    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kGetReply)
+        return 0;
+    if (ans[1] == 0)
+        return 0;
     std::memcpy(buffer, ans + 2, 8);
     return 1;
 }
 
 int VirtualBackend::Write(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length != 32) return 0;
+    if (buffer == nullptr || length != 32)
+        return 0;
     uint8_t req[33] = {static_cast<uint8_t>(vproto::kWrite)};
     std::memcpy(req + 1, buffer, 32);
     uint8_t ans[2] = {};
     std::lock_guard lock(mutex_);
-    if (!Exchange(reportFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kWriteReply) return 0;
+    if (!Exchange(reportFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kWriteReply)
+        return 0;
     return ans[1] != 0 ? 1 : 0;
 }
 
 int VirtualBackend::Read(uint8_t*, int) {
-    return 0;  // the virtual mouse sends no input reports on the frame channel
+    return 0; // the virtual mouse sends no input reports on the frame channel
 }
 
 void VirtualBackend::MonitorLoop(int wakeFd) {
@@ -149,12 +163,14 @@ void VirtualBackend::MonitorLoop(int wakeFd) {
         inotify_add_watch(inotifyFd, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
 
     int conn = -1;
-    bool matching = false;  // the mouse behind the socket has our vendor and product id
-    bool present = false;   // ... and is plugged in
+    bool matching = false; // the mouse behind the socket has our vendor and product id
+    bool present = false;  // ... and is plugged in
     auto setPresent = [&](bool now, bool post) {
-        if (now == present) return;
+        if (now == present)
+            return;
         present = now;
-        if (post) PostArrival(now);
+        if (post)
+            PostArrival(now);
     };
     auto connectMonitor = [&](bool post) {
         uint8_t status = 0, plugged = 0;
@@ -167,25 +183,29 @@ void VirtualBackend::MonitorLoop(int wakeFd) {
         setPresent(false, true);
     };
 
-    connectMonitor(false);  // a mouse already there at start is no arrival
+    connectMonitor(false); // a mouse already there at start is no arrival
     MonitorReady();
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}, {conn, POLLIN, 0}};
         const int r = poll(fds, 3, -1);
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
-        if (fds[0].revents) break;
+        if (fds[0].revents)
+            break;
         if (fds[1].revents & POLLIN) {
             alignas(inotify_event) char buf[4096];
             const ssize_t n = read(inotifyFd, buf, sizeof buf);
             for (ssize_t off = 0; n > 0 && off < n;) {
                 const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
                 off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-                if (ev->len == 0 || base != ev->name) continue;
+                if (ev->len == 0 || base != ev->name)
+                    continue;
                 if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
-                    if (conn >= 0) dropMonitor();  // a new mouse replaced the old socket
+                    if (conn >= 0)
+                        dropMonitor(); // a new mouse replaced the old socket
                     connectMonitor(true);
                 } else if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) {
                     dropMonitor();
@@ -205,7 +225,8 @@ void VirtualBackend::MonitorLoop(int wakeFd) {
                 dropMonitor();
                 continue;
             }
-            if (!matching) continue;
+            if (!matching)
+                continue;
             if (type == vproto::kPlug) {
                 setPresent(payload[0] != 0, true);
             } else if (type == vproto::kEvent && present) {
@@ -214,7 +235,8 @@ void VirtualBackend::MonitorLoop(int wakeFd) {
         }
     }
     CloseFd(conn);
-    if (inotifyFd >= 0) close(inotifyFd);
+    if (inotifyFd >= 0)
+        close(inotifyFd);
 }
 
 } // namespace kestrun

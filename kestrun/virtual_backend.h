@@ -8,7 +8,7 @@ namespace kestrun {
 
 // The mouse behind the socket of a running pointlark-virtual-mouse (see virtual_protocol.h).
 class VirtualBackend final : public Backend {
-public:
+  public:
     explicit VirtualBackend(std::string socketPath) : socketPath_(std::move(socketPath)) {}
     ~VirtualBackend() override;
 
@@ -21,7 +21,7 @@ public:
     int Write(uint8_t* buffer, int length) override;
     int Read(uint8_t* buffer, int length) override;
 
-private:
+  private:
     void MonitorLoop(int wakeFd) override;
     // Connects and says hello; returns the fd or -1, with the hello status in *status.
     int OpenChannel(char role, uint8_t* status, uint8_t* plugged);
@@ -30,7 +30,7 @@ private:
     bool Exchange(int& fd, const uint8_t* request, std::size_t n, uint8_t* answer, std::size_t m);
 
     const std::string socketPath_;
-    std::mutex mutex_;  // guards the two channels; transfers come from the upload worker
+    std::mutex mutex_; // guards the two channels; transfers come from the upload worker
     int featureFd_ = -1;
     int reportFd_ = -1;
 };

@@ -31,17 +31,28 @@ inline constexpr uint8_t kStatusOpen = 0, kStatusUnplugged = 1, kStatusOtherDevi
 // Payload size after the type byte; -1 for an unknown type.
 constexpr int PayloadSize(char type) {
     switch (type) {
-    case kHello: return 5;
-    case kSet: return 8;
-    case kGet: return 8;
-    case kWrite: return 32;
-    case kHelloReply: return 2;
-    case kSetReply: return 1;
-    case kGetReply: return 9;
-    case kWriteReply: return 1;
-    case kPlug: return 1;
-    case kEvent: return 4;
-    default: return -1;
+    case kHello:
+        return 5;
+    case kSet:
+        return 8;
+    case kGet:
+        return 8;
+    case kWrite:
+        return 32;
+    case kHelloReply:
+        return 2;
+    case kSetReply:
+        return 1;
+    case kGetReply:
+        return 9;
+    case kWriteReply:
+        return 1;
+    case kPlug:
+        return 1;
+    case kEvent:
+        return 4;
+    default:
+        return -1;
     }
 }
 

@@ -54,12 +54,16 @@ std::string WhyNot(const Session& s) {
     const std::string ids = Ids(s.config);
     const std::string detail = s.lib.StatusDetail();
     switch (s.lib.Status()) {
-    case DeviceStatus::Ok: return {};
-    case DeviceStatus::ModuleMissing: return "device module missing or incomplete: " + detail;
+    case DeviceStatus::Ok:
+        return {};
+    case DeviceStatus::ModuleMissing:
+        return "device module missing or incomplete: " + detail;
     case DeviceStatus::NoPermission:
         return "mouse " + ids + " found at " + detail +
-               ", but this user may not open it: install the udev rule (udev/70-pointlark.rules beside the program) and reconnect the mouse";
-    case DeviceStatus::Absent: break;
+               ", but this user may not open it: install the udev rule (udev/70-pointlark.rules beside the "
+               "program) and reconnect the mouse";
+    case DeviceStatus::Absent:
+        break;
     }
     if (const char* v = std::getenv("KESTRUN_VIRTUAL_MOUSE"); v && *v)
         return "no mouse " + ids + " at the virtual mouse socket " + std::string(v);
@@ -91,7 +95,7 @@ void Firmware(const std::string& ini) {
     std::memcpy(key.key, s->config.LinkKey, sizeof key.key);
     SystemClock clock;
     ReportChannel channel(s->lib, key, clock);
-    channel.SendReport({0x80, 0, 0, 0, 0, 0, 0, 0x7F});  // waits 30 ms
+    channel.SendReport({0x80, 0, 0, 0, 0, 0, 0, 0x7F}); // waits 30 ms
     FeatureReport answer{0x80, 0, 0, 0, 0, 0, 0, 0};
     if (channel.ReadReport(answer) == 0) {
         std::fprintf(stderr, "pointlarkctl: the mouse did not answer the version read\n");
@@ -101,14 +105,17 @@ void Firmware(const std::string& ini) {
     const Config& c = s->config;
     if (c.m_iVer_H_ >= 0 && c.m_iVer_L_ >= 0)
         std::printf("expected %02x.%02x%s\n", c.m_iVer_H_ & 0xFF, c.m_iVer_L_ & 0xFF,
-                    (c.m_iVer_H_ == answer[1] && c.m_iVer_L_ == answer[2]) ? "" : " (an update is offered at start-up)");
+                    (c.m_iVer_H_ == answer[1] && c.m_iVer_L_ == answer[2])
+                        ? ""
+                        : " (an update is offered at start-up)");
 }
 
 } // namespace
 
 void AddDeviceCommands(CLI::App& app) {
     auto ini = std::make_shared<std::string>();
-    CLI::App* devices = app.add_subcommand("devices", "show whether the device module finds the mouse, and why not");
+    CLI::App* devices =
+        app.add_subcommand("devices", "show whether the device module finds the mouse, and why not");
     devices->add_option("--ini", *ini, "configuration file (default: Data.ini beside the program)");
     devices->callback([ini] { Devices(*ini); });
 

@@ -24,7 +24,8 @@ std::string ExeDirectory() {
 bool ParseFirmware(const std::string& text, uint8_t* high, uint8_t* low) {
     unsigned h = 0, l = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%x.%x%c", &h, &l, &tail) != 2 || h > 0xFF || l > 0xFF) return false;
+    if (std::sscanf(text.c_str(), "%x.%x%c", &h, &l, &tail) != 2 || h > 0xFF || l > 0xFF)
+        return false;
     *high = static_cast<uint8_t>(h);
     *low = static_cast<uint8_t>(l);
     return true;
@@ -37,12 +38,15 @@ int main(int argc, char** argv) {
                  "plug, unplug, dpi N, rate MS, mode N, state, quit"};
     std::string socketPath, iniPath, firmware, logPath;
     app.add_option("--socket", socketPath, "Unix socket to serve (created with mode 0600)")->required();
-    app.add_option("--ini", iniPath, "Data.ini giving ids, link key and firmware version (default: beside the program)");
-    app.add_option("--firmware", firmware, "firmware version HH.LL in hexadecimal (default: Ver_H.Ver_L of the ini)");
+    app.add_option("--ini", iniPath,
+                   "Data.ini giving ids, link key and firmware version (default: beside the program)");
+    app.add_option("--firmware", firmware,
+                   "firmware version HH.LL in hexadecimal (default: Ver_H.Ver_L of the ini)");
     app.add_option("--log", logPath, "write every transfer received, unscrambled, one per line");
     CLI11_PARSE(app, argc, argv);
 
-    if (iniPath.empty()) iniPath = ExeDirectory() + "/Data.ini";
+    if (iniPath.empty())
+        iniPath = ExeDirectory() + "/Data.ini";
     pl::vm::MouseIdentity identity = pl::vm::IdentityFromIni(iniPath);
     if (!firmware.empty() && !ParseFirmware(firmware, &identity.firmwareHigh, &identity.firmwareLow)) {
         std::fprintf(stderr, "pointlark-virtual-mouse: --firmware wants HH.LL in hexadecimal, e.g. 01.02\n");

@@ -10,7 +10,7 @@
 namespace pl::vm {
 
 class MouseServer {
-public:
+  public:
     explicit MouseServer(VirtualMouse& mouse) : mouse_(mouse) {}
     ~MouseServer();
 
@@ -23,10 +23,10 @@ public:
     // One command line; false when it asks to stop.
     bool Command(const std::string& line, std::FILE* out);
 
-private:
+  private:
     struct Client {
         int fd = -1;
-        char role = 0;  // 0 until the hello
+        char role = 0; // 0 until the hello
         std::vector<uint8_t> in;
     };
 
@@ -34,7 +34,7 @@ private:
     // Handles the complete messages of a client; false when it must be dropped.
     bool Serve(Client& c);
     void Broadcast(const uint8_t* msg, std::size_t n);
-    void DropChannels();  // unplugging closes every feature and report channel
+    void DropChannels(); // unplugging closes every feature and report channel
     void Shutdown();
 
     VirtualMouse& mouse_;

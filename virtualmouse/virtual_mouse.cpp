@@ -27,12 +27,12 @@ namespace {
 
 bool ChecksumValid(const FeatureReport& r) {
     unsigned sum = 0;
-    for (uint8_t b : r) sum += b;
+    for (uint8_t b : r)
+        sum += b;
     return (sum & 0xFF) == 0xFF;
 }
 
-template <std::size_t N>
-std::string Hex(const std::array<uint8_t, N>& bytes) {
+template <std::size_t N> std::string Hex(const std::array<uint8_t, N>& bytes) {
     std::string out;
     char buf[4];
     for (std::size_t i = 0; i < N; ++i) {
@@ -42,8 +42,7 @@ std::string Hex(const std::array<uint8_t, N>& bytes) {
     return out;
 }
 
-template <std::size_t N>
-std::array<std::string, N / 3> Colours(const std::array<uint8_t, N>& bytes) {
+template <std::size_t N> std::array<std::string, N / 3> Colours(const std::array<uint8_t, N>& bytes) {
     std::array<std::string, N / 3> out;
     for (std::size_t i = 0; i < N / 3; ++i) {
         char buf[8];
@@ -67,7 +66,8 @@ void VirtualMouse::SetPlugged(bool plugged) {
 }
 
 void VirtualMouse::Log(const char* what, const uint8_t* bytes, int n) const {
-    if (!log_) return;
+    if (!log_)
+        return;
     std::string line = what;
     char buf[4];
     for (int i = 0; i < n; ++i) {
@@ -83,13 +83,17 @@ bool VirtualMouse::Refuse() {
 }
 
 bool VirtualMouse::SetFeature(const uint8_t report[8]) {
-    if (!plugged_) return false;
+    if (!plugged_)
+        return false;
     FeatureReport r;
     std::memcpy(r.data(), report, 8);
-    if (identity_.key.enabled) UnscrambleReport(r, identity_.key.key);
+    if (identity_.key.enabled)
+        UnscrambleReport(r, identity_.key.key);
     Log("set", r.data(), 8);
-    if (!ChecksumValid(r)) return Refuse();
-    if (!Accept(r)) return Refuse();
+    if (!ChecksumValid(r))
+        return Refuse();
+    if (!Accept(r))
+        return Refuse();
     ++state_.accepted;
     return true;
 }
@@ -101,53 +105,84 @@ bool VirtualMouse::Accept(const FeatureReport& r) {
         return true;
     };
     switch (r[0]) {
-    case 0x01: state_.reportInterval = r[1]; return true;
-    case 0x02: state_.buttonMode = r[1]; return true;
-    case 0x03: std::memcpy(state_.register3.data(), &r[1], 6); return true;
-    case 0x04: state_.liftOffCode = r[1]; state_.keyResponse = r[2]; return true;
-    case 0x07: state_.highRangeMask = r[2]; return true;
+    case 0x01:
+        state_.reportInterval = r[1];
+        return true;
+    case 0x02:
+        state_.buttonMode = r[1];
+        return true;
+    case 0x03:
+        std::memcpy(state_.register3.data(), &r[1], 6);
+        return true;
+    case 0x04:
+        state_.liftOffCode = r[1];
+        state_.keyResponse = r[2];
+        return true;
+    case 0x07:
+        state_.highRangeMask = r[2];
+        return true;
     case 0x08:
-        state_.confirmationSeen =
-            r[1] == link::kConfirmPattern[0] && r[2] == link::kConfirmPattern[1] && r[3] == link::kConfirmPattern[2];
+        state_.confirmationSeen = r[1] == link::kConfirmPattern[0] && r[2] == link::kConfirmPattern[1] &&
+                                  r[3] == link::kConfirmPattern[2];
         return state_.confirmationSeen;
-    case 0x0B: state_.dpiStage = r[1]; return true;
-    case 0x0C: std::memcpy(state_.singleColor.data(), &r[1], 3); return true;
-    case 0x0D: std::memcpy(state_.lightEffect.data(), &r[1], 3); return true;
+    case 0x0B:
+        state_.dpiStage = r[1];
+        return true;
+    case 0x0C:
+        std::memcpy(state_.singleColor.data(), &r[1], 3);
+        return true;
+    case 0x0D:
+        std::memcpy(state_.lightEffect.data(), &r[1], 3);
+        return true;
     case 0x10:
-        if (r[1] == 0 && r[2] == 24) return announce(Target::CycleColors, 0, 1);
-        if (r[1] == 1 && r[2] == 24) return announce(Target::DpiColors, 0, 1);
-        if (r[1] == 3 && r[2] == 12) return announce(Target::GunColors, 0, 1);
+        if (r[1] == 0 && r[2] == 24)
+            return announce(Target::CycleColors, 0, 1);
+        if (r[1] == 1 && r[2] == 24)
+            return announce(Target::DpiColors, 0, 1);
+        if (r[1] == 3 && r[2] == 12)
+            return announce(Target::GunColors, 0, 1);
         return false;
     case 0x11:
-        if (r[1] < 1 || r[1] > 8 || r[2] != 8) return false;
+        if (r[1] < 1 || r[1] > 8 || r[2] != 8)
+            return false;
         state_.dpiStageCount = r[1];
         return announce(Target::DpiTable, 0, 1);
     case 0x12:
-        if ((r[1] != 1 && r[1] != 2) || r[2] != 0x40) return false;
+        if ((r[1] != 1 && r[1] != 2) || r[2] != 0x40)
+            return false;
         return announce(Target::ButtonTable, r[1] - 1, 2);
     case 0x13: {
         const int n = r[1];
-        if (!((n >= 1 && n <= 3) || (n >= 5 && n <= 10)) || r[2] != 0x80) return false;
+        if (!((n >= 1 && n <= 3) || (n >= 5 && n <= 10)) || r[2] != 0x80)
+            return false;
         state_.blocks[n].fill(0);
         return announce(Target::Block, n, 4);
     }
-    case 0x80: pendingRead_ = 0x80; return true;
-    case 0x83: pendingRead_ = 0x83; return true;
-    default: return false;  // no such command
+    case 0x80:
+        pendingRead_ = 0x80;
+        return true;
+    case 0x83:
+        pendingRead_ = 0x83;
+        return true;
+    default:
+        return false; // no such command
     }
 }
 
 bool VirtualMouse::GetFeature(uint8_t block[8]) {
-    if (!plugged_) return false;
+    if (!plugged_)
+        return false;
     FeatureReport req;
     std::memcpy(req.data(), block, 8);
-    if (identity_.key.enabled) UnscrambleReport(req, identity_.key.key);
+    if (identity_.key.enabled)
+        UnscrambleReport(req, identity_.key.key);
     Log("get", req.data(), 8);
     // The answer is the one the last request prepared; without one, the read's own command byte
     // decides.
     uint8_t what = pendingRead_;
     pendingRead_ = 0;
-    if (what == 0) what = req[0] == 0x80 ? 0x80 : (req[0] == 0x8B || req[0] == 0x83) ? 0x83 : 0;
+    if (what == 0)
+        what = req[0] == 0x80 ? 0x80 : (req[0] == 0x8B || req[0] == 0x83) ? 0x83 : 0;
     FeatureReport ans{};
     if (what == 0x80) {
         ans = {0x80, identity_.firmwareHigh, identity_.firmwareLow, 0, 0, 0, 0, 0};
@@ -158,30 +193,43 @@ bool VirtualMouse::GetFeature(uint8_t block[8]) {
         return Refuse();
     }
     ans[7] = ReportChecksum(ans);
-    if (identity_.key.enabled) ScrambleReport(ans, identity_.key.key);
+    if (identity_.key.enabled)
+        ScrambleReport(ans, identity_.key.key);
     std::memcpy(block, ans.data(), 8);
     return true;
 }
 
 bool VirtualMouse::Write(const uint8_t frame[32]) {
-    if (!plugged_) return false;
+    if (!plugged_)
+        return false;
     Log("write", frame, 32);
-    if (pending_.target == Target::None || pending_.framesLeft <= 0) return Refuse();
+    if (pending_.target == Target::None || pending_.framesLeft <= 0)
+        return Refuse();
     switch (pending_.target) {
-    case Target::CycleColors: std::memcpy(state_.cycleColors.data(), frame, 24); break;
-    case Target::DpiColors: std::memcpy(state_.dpiColors.data(), frame, 24); break;
-    case Target::GunColors: std::memcpy(state_.gunColors.data(), frame, 12); break;
-    case Target::DpiTable: std::memcpy(state_.dpiCodes.data(), frame, 8); break;
+    case Target::CycleColors:
+        std::memcpy(state_.cycleColors.data(), frame, 24);
+        break;
+    case Target::DpiColors:
+        std::memcpy(state_.dpiColors.data(), frame, 24);
+        break;
+    case Target::GunColors:
+        std::memcpy(state_.gunColors.data(), frame, 12);
+        break;
+    case Target::DpiTable:
+        std::memcpy(state_.dpiCodes.data(), frame, 8);
+        break;
     case Target::ButtonTable:
         std::memcpy(state_.buttonTable.data() + 64 * pending_.index + pending_.offset, frame, 32);
         break;
     case Target::Block:
         std::memcpy(state_.blocks[pending_.index].data() + pending_.offset, frame, 32);
         break;
-    case Target::None: break;
+    case Target::None:
+        break;
     }
     pending_.offset += 32;
-    if (--pending_.framesLeft == 0) pending_ = {};
+    if (--pending_.framesLeft == 0)
+        pending_ = {};
     ++state_.accepted;
     return true;
 }
@@ -198,7 +246,8 @@ std::string VirtualMouse::StateJson() const {
         buttons.push_back(Hex(e));
     }
     json blocks = json::object();
-    for (const auto& [n, b] : s.blocks) blocks[std::to_string(n)] = Hex(b);
+    for (const auto& [n, b] : s.blocks)
+        blocks[std::to_string(n)] = Hex(b);
     json j = {
         {"plugged", plugged_},
         {"firmware", fw},

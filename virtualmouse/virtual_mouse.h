@@ -30,28 +30,28 @@ MouseIdentity IdentityFromIni(const std::string& iniPath);
 struct MouseState {
     // Register 3, bytes 1..6 (the factory value until the program rewrites it).
     std::array<uint8_t, 6> register3 = {0x01, 0x21, 0x08, 0x40, 0x00, 0x10};
-    int buttonMode = 1;       // 1 first set, 2 second set
-    int reportInterval = 1;   // ms
-    int dpiStage = 1;         // 1-based, as sent with 0x0B
-    int dpiStageCount = 0;    // 0 until a DPI table arrives
+    int buttonMode = 1;     // 1 first set, 2 second set
+    int reportInterval = 1; // ms
+    int dpiStage = 1;       // 1-based, as sent with 0x0B
+    int dpiStageCount = 0;  // 0 until a DPI table arrives
     std::array<uint8_t, 8> dpiCodes = {};
     std::array<uint8_t, 24> dpiColors = {};
     std::array<uint8_t, 24> cycleColors = {};
     std::array<uint8_t, 3> singleColor = {};
-    std::array<uint8_t, 3> lightEffect = {};  // mode, byte 2, byte 3
+    std::array<uint8_t, 3> lightEffect = {}; // mode, byte 2, byte 3
     int liftOffCode = 0;
     int keyResponse = 0;
     bool confirmationSeen = false;
     int highRangeMask = 0;
     std::array<uint8_t, 128> buttonTable = {};
-    std::map<int, std::array<uint8_t, 128>> blocks;  // macro blocks 1..3, gun blocks 5..10
+    std::map<int, std::array<uint8_t, 128>> blocks; // macro blocks 1..3, gun blocks 5..10
     std::array<uint8_t, 12> gunColors = {};
-    int accepted = 0;  // reports and frames taken
-    int rejected = 0;  // reports and frames refused
+    int accepted = 0; // reports and frames taken
+    int rejected = 0; // reports and frames refused
 };
 
 class VirtualMouse {
-public:
+  public:
     explicit VirtualMouse(const MouseIdentity& identity);
 
     // Receives each transfer unscrambled, one line: "set b0 .. b7", "get ..", "write b0 .. b31".
@@ -76,7 +76,7 @@ public:
     // The state as one JSON object on one line (keys in virtualmouse/README.md).
     std::string StateJson() const;
 
-private:
+  private:
     bool Accept(const FeatureReport& r);
     bool Refuse();
     void Log(const char* what, const uint8_t* bytes, int n) const;
@@ -85,16 +85,16 @@ private:
     enum class Target { None, CycleColors, DpiColors, GunColors, DpiTable, ButtonTable, Block };
     struct Pending {
         Target target = Target::None;
-        int index = 0;       // button table half (0/1) or block number
+        int index = 0; // button table half (0/1) or block number
         int framesLeft = 0;
-        int offset = 0;      // bytes already received
+        int offset = 0; // bytes already received
     };
 
     MouseIdentity identity_;
     MouseState state_;
     bool plugged_ = true;
     Pending pending_;
-    uint8_t pendingRead_ = 0;  // 0x80 or 0x83 after the matching request, else 0
+    uint8_t pendingRead_ = 0; // 0x80 or 0x83 after the matching request, else 0
     std::function<void(const std::string&)> log_;
 };
 

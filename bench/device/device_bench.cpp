@@ -4,11 +4,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
-#include <cstdint>
 
 #include "device/device_library.h"
 #include "device/report_channel.h"
@@ -54,7 +54,8 @@ void BM_SetFeatureToVirtualMouse(benchmark::State& state) {
     pl::ScrambleReport(r, key.key);
     for (auto _ : state) {
         auto copy = r;
-        if (rig.lib.SetFeature(copy.data(), 8) == 0) state.SkipWithError("refused");
+        if (rig.lib.SetFeature(copy.data(), 8) == 0)
+            state.SkipWithError("refused");
     }
 }
 BENCHMARK(BM_SetFeatureToVirtualMouse);
@@ -84,14 +85,17 @@ void IdleMonitor(benchmark::State& state, bool virtualMouse) {
     pl::test::TempDir dir;
     pl::test::VirtualMouseProcess mouse;
     const std::string sock = dir.file("mouse.sock");
-    if (virtualMouse && !mouse.Start({sock, dir.Write("Data.ini", "[Default]\nVID=1209\nPID=0001\n"), "", ""})) {
+    if (virtualMouse &&
+        !mouse.Start({sock, dir.Write("Data.ini", "[Default]\nVID=1209\nPID=0001\n"), "", ""})) {
         state.SkipWithError("virtual mouse not available");
         return;
     }
     const std::string copy = dir.file(virtualMouse ? "libKestrun-virtual.so" : "libKestrun-hidraw.so");
     std::filesystem::copy_file(pl::test::BinDirectory() + "/libKestrun.so", copy);
-    if (virtualMouse) setenv("KESTRUN_VIRTUAL_MOUSE", sock.c_str(), 1);
-    else unsetenv("KESTRUN_VIRTUAL_MOUSE");
+    if (virtualMouse)
+        setenv("KESTRUN_VIRTUAL_MOUSE", sock.c_str(), 1);
+    else
+        unsetenv("KESTRUN_VIRTUAL_MOUSE");
     pl::DeviceLibrary lib;
     lib.Load(copy);
     lib.Set_VIDPID(0x1209, 0x0001);
@@ -105,8 +109,12 @@ void IdleMonitor(benchmark::State& state, bool virtualMouse) {
         state.counters["cpu_ms_per_10s"] = (ProcessCpuMs() - before) * 10.0 / seconds;
     }
 }
-void BM_IdleMonitorVirtual(benchmark::State& state) { IdleMonitor(state, true); }
-void BM_IdleMonitorHidraw(benchmark::State& state) { IdleMonitor(state, false); }
+void BM_IdleMonitorVirtual(benchmark::State& state) {
+    IdleMonitor(state, true);
+}
+void BM_IdleMonitorHidraw(benchmark::State& state) {
+    IdleMonitor(state, false);
+}
 BENCHMARK(BM_IdleMonitorVirtual)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleMonitorHidraw)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 

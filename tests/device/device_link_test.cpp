@@ -32,14 +32,14 @@ LinkKey ProgramKey() {
 }
 
 class NoClock final : public IClock {
-public:
+  public:
     void SleepMs(int) override {}
 };
 
 // The module picks its backend once per process, so every test here talks to the virtual mouse
 // at the same socket path; each test starts its own mouse there.
 class DeviceLink : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new test::TempDir;
         setenv("KESTRUN_VIRTUAL_MOUSE", dir_->file("mouse.sock").c_str(), 1);
@@ -89,7 +89,9 @@ TEST_F(DeviceLink, ScrambledReportsArriveUnscrambledWithValidChecksum) {
     EXPECT_EQ(lib_.StatusDetail(), socket());
     ReportChannel ch(lib_, ProgramKey(), clock_);
     EXPECT_EQ(ch.SendReport({0x0B, 0x03}), 1);
-    EXPECT_EQ(ch.SendReport({0x08, link::kConfirmPattern[0], link::kConfirmPattern[1], link::kConfirmPattern[2]}), 1);
+    EXPECT_EQ(
+        ch.SendReport({0x08, link::kConfirmPattern[0], link::kConfirmPattern[1], link::kConfirmPattern[2]}),
+        1);
     EXPECT_EQ(ch.SendReport({0x11, 2, 8}), 1);
     Frame table{0x05, 0x0A};
     EXPECT_EQ(ch.SendFrame(table, FrameKind::DpiTable), 1);
@@ -111,9 +113,9 @@ TEST_F(DeviceLink, CorruptedReportIsRejected) {
     ASSERT_TRUE(Open());
     FeatureReport r{0x0B, 0x03, 0, 0, 0, 0, 0, 0xF1};
     ScrambleReport(r, ProgramKey().key);
-    r[2] ^= 0x10;  // one bit flipped on the way
+    r[2] ^= 0x10; // one bit flipped on the way
     EXPECT_EQ(lib_.SetFeature(r.data(), 8), 0);
-    FeatureReport plain{0x0B, 0x03, 0, 0, 0, 0, 0, 0xF1};  // right checksum, but not scrambled
+    FeatureReport plain{0x0B, 0x03, 0, 0, 0, 0, 0, 0xF1}; // right checksum, but not scrambled
     EXPECT_EQ(lib_.SetFeature(plain.data(), 8), 0);
     uint8_t shortBuffer[8] = {};
     EXPECT_EQ(lib_.SetFeature(shortBuffer, 7), 0);
@@ -132,7 +134,7 @@ TEST_F(DeviceLink, FirmwareVersionAndRegisterReadThroughTheModule) {
     EXPECT_EQ(v[1], 0x2A);
     EXPECT_EQ(v[2], 0x07);
 
-    lib_.SetFeature(std::array<uint8_t, 8>{}.data(), 8);  // noise: refused, must not disturb the read
+    lib_.SetFeature(std::array<uint8_t, 8>{}.data(), 8); // noise: refused, must not disturb the read
     uint8_t req[8] = {0x83, 0, 0, 0, 0, 0, 0, 0x7C};
     FeatureReport r{0x83, 0, 0, 0, 0, 0, 0, 0x7C};
     ScrambleReport(r, ProgramKey().key);
@@ -140,7 +142,8 @@ TEST_F(DeviceLink, FirmwareVersionAndRegisterReadThroughTheModule) {
     EXPECT_EQ(lib_.SetFeature(req, 8), 1);
     FeatureReport reg{0x8B, 0, 0, 0, 0, 0, 0, 0x74};
     ASSERT_EQ(ch.ReadReport(reg), 1);
-    EXPECT_EQ(reg, (FeatureReport{0x8B, 0x01, 0x21, 0x08, 0x40, 0x00, 0x10, ReportChecksum({0x8B, 0x01, 0x21, 0x08, 0x40, 0x00, 0x10})}));
+    EXPECT_EQ(reg, (FeatureReport{0x8B, 0x01, 0x21, 0x08, 0x40, 0x00, 0x10,
+                                  ReportChecksum({0x8B, 0x01, 0x21, 0x08, 0x40, 0x00, 0x10})}));
 }
 
 TEST_F(DeviceLink, PlugUnplugAndButtonsPostMessages) {
@@ -167,7 +170,7 @@ TEST_F(DeviceLink, PlugUnplugAndButtonsPostMessages) {
     ASSERT_TRUE(Open());
     EXPECT_EQ(ch.SendReport({0x0B, 2}), 1);
     EXPECT_EQ(State()["dpiStage"], 2);
-    EXPECT_TRUE(recorder_.Take().empty());  // nothing else was posted
+    EXPECT_TRUE(recorder_.Take().empty()); // nothing else was posted
 }
 
 TEST_F(DeviceLink, SocketVanishingAndAppearingIsRemovalAndArrival) {
@@ -228,7 +231,7 @@ TEST_F(DeviceLink, UnloadingStopsTheMonitor) {
         lib.Open_DevMonitor(rec.handle(), 1325, 1326);
         EXPECT_EQ(mouse_.Command("dpi 3"), "ok dpi 3");
         EXPECT_TRUE(rec.WaitFor({1325, 0x0700, 3}));
-    }  // destroyed with its monitor running
+    } // destroyed with its monitor running
     EXPECT_EQ(mouse_.Command("unplug"), "ok unplug");
     EXPECT_EQ(mouse_.Command("plug"), "ok plug");
     EXPECT_FALSE(rec.WaitFor({1326, 0, 0}, std::chrono::milliseconds(200)));
@@ -312,14 +315,14 @@ TEST(VirtualMouseProgram, RefusesToReplaceAFileOrALiveSocket) {
     test::VirtualMouseProcess first, second;
     ASSERT_TRUE(first.Start({dir.file("s"), "", "", ""})) << first.error();
     EXPECT_FALSE(second.Start({dir.file("s"), "", "", ""}));
-    EXPECT_EQ(first.Command("plug"), "ok plug");  // the first one is undisturbed
+    EXPECT_EQ(first.Command("plug"), "ok plug"); // the first one is undisturbed
     // A stale socket left by a killed mouse is replaced.
     first.Signal(SIGKILL);
     EXPECT_TRUE(second.Start({dir.file("s"), "", "", ""})) << second.error();
     EXPECT_EQ(second.Command("bogus").rfind("error:", 0), 0u);
     EXPECT_EQ(second.Command("dpi 9").rfind("error:", 0), 0u);
     EXPECT_EQ(second.Command("unplug"), "ok unplug");
-    EXPECT_EQ(second.Command("dpi 2").rfind("error:", 0), 0u);  // no events while unplugged
+    EXPECT_EQ(second.Command("dpi 2").rfind("error:", 0), 0u); // no events while unplugged
 }
 
 TEST(DeviceLibraryLoad, MissingOrIncompleteModuleLeavesTheDeviceAbsent) {

@@ -12,7 +12,8 @@ TEST(SelectLinkNodes, PicksVendorDefinedInterfaces) {
     } cases[] = {
         {"nothing enumerated", {}, std::nullopt},
         {"only the pointer and keyboard collections",
-         {{"/dev/hidraw0", 0x01, 0x02, 0}, {"/dev/hidraw1", 0x01, 0x06, 1}}, std::nullopt},
+         {{"/dev/hidraw0", 0x01, 0x02, 0}, {"/dev/hidraw1", 0x01, 0x06, 1}},
+         std::nullopt},
         {"one vendor interface carries both",
          {{"/dev/hidraw0", 0x01, 0x02, 0}, {"/dev/hidraw1", 0xFF00, 0x01, 1}},
          LinkNodes{"/dev/hidraw1", "/dev/hidraw1"}},
@@ -20,10 +21,11 @@ TEST(SelectLinkNodes, PicksVendorDefinedInterfaces) {
          {{"/dev/hidraw4", 0x01, 0x02, 0}, {"/dev/hidraw4", 0xFF01, 0x01, 0}},
          LinkNodes{"/dev/hidraw4", "/dev/hidraw4"}},
         {"two vendor interfaces: lower number for features, the next for frames",
-         {{"/dev/hidraw7", 0xFF02, 0x02, 2}, {"/dev/hidraw5", 0x01, 0x02, 0}, {"/dev/hidraw6", 0xFFA0, 0x01, 1}},
+         {{"/dev/hidraw7", 0xFF02, 0x02, 2},
+          {"/dev/hidraw5", 0x01, 0x02, 0},
+          {"/dev/hidraw6", 0xFFA0, 0x01, 1}},
          LinkNodes{"/dev/hidraw6", "/dev/hidraw7"}},
-        {"usage page 0xFEFF is not vendor-defined",
-         {{"/dev/hidraw2", 0xFEFF, 0x01, 0}}, std::nullopt},
+        {"usage page 0xFEFF is not vendor-defined", {{"/dev/hidraw2", 0xFEFF, 0x01, 0}}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = SelectLinkNodes(c.collections);
@@ -53,7 +55,8 @@ TEST(ReportLayout, FeatureReportsAndFramesGoWithoutReportId) {
     EXPECT_EQ(packed, (std::array<uint8_t, 9>{0, 0x0B, 0x03, 0, 0, 0, 0, 0, 0xF1}));
 
     uint8_t frame[32];
-    for (int i = 0; i < 32; ++i) frame[i] = static_cast<uint8_t>(0xA0 + i);
+    for (int i = 0; i < 32; ++i)
+        frame[i] = static_cast<uint8_t>(0xA0 + i);
     const auto f = PackFrame(frame);
     EXPECT_EQ(f[0], 0);
     EXPECT_EQ(f[1], 0xA0);
@@ -66,12 +69,13 @@ TEST(ReportLayout, FeatureReportsAndFramesGoWithoutReportId) {
     EXPECT_EQ(out[7], 0x7C);
     uint8_t untouched[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_FALSE(UnpackFeatureAnswer(answer, 8, untouched));  // too short
-    EXPECT_FALSE(UnpackFeatureAnswer(answer, -1, untouched));  // failed read
+    EXPECT_FALSE(UnpackFeatureAnswer(answer, -1, untouched)); // failed read
     EXPECT_EQ(untouched[0], 1);
 }
 
 TEST(EventReport, RoundTripsAndRejectsForeignReports) {
-    for (const DeviceEvent ev : {DeviceEvent{0x0700, 4}, DeviceEvent{0x0500, 8}, DeviceEvent{0x0800, 2}, DeviceEvent{0x0700, 0x1234}}) {
+    for (const DeviceEvent ev : {DeviceEvent{0x0700, 4}, DeviceEvent{0x0500, 8}, DeviceEvent{0x0800, 2},
+                                 DeviceEvent{0x0700, 0x1234}}) {
         const auto r = BuildEventReport(ev);
         const auto back = ParseEventReport(r.data(), r.size());
         ASSERT_TRUE(back);
@@ -89,7 +93,7 @@ TEST(EventReport, RoundTripsAndRejectsForeignReports) {
     auto notEvent = good;
     notEvent[0] = 0x01;
     notEvent[7] = static_cast<uint8_t>(notEvent[7] + 0xE4);
-    const uint8_t pointer[4] = {0x01, 0x05, 0xFF, 0x00};  // an ordinary pointer report
+    const uint8_t pointer[4] = {0x01, 0x05, 0xFF, 0x00}; // an ordinary pointer report
     EXPECT_FALSE(ParseEventReport(badSum.data(), 8));
     EXPECT_FALSE(ParseEventReport(notEvent.data(), 8));
     EXPECT_FALSE(ParseEventReport(pointer, 4));

@@ -10,7 +10,7 @@
 using namespace pl;
 
 TEST(HidrawModule, WithoutTheMouseEverythingFailsQuietly) {
-    unsetenv("KESTRUN_VIRTUAL_MOUSE");  // the backend is chosen when the module loads
+    unsetenv("KESTRUN_VIRTUAL_MOUSE"); // the backend is chosen when the module loads
     DeviceLibrary lib;
     ASSERT_TRUE(lib.Load(test::BinDirectory() + "/libKestrun.so")) << lib.StatusDetail();
     // Ids no real device uses, so that a mouse on a developer's machine does not change the result.

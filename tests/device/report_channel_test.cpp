@@ -14,11 +14,11 @@ namespace {
 
 // Records every transfer and every wait; answers with a chosen result.
 class RecordingDevice final : public IDeviceFunctions {
-public:
+  public:
     int result = 1;
     std::vector<FeatureReport> sets, gets;
     std::vector<Frame> frames;
-    FeatureReport answer{};  // what GetFeature puts into the buffer when it succeeds
+    FeatureReport answer{}; // what GetFeature puts into the buffer when it succeeds
 
     void Set_VIDPID(int, int) override {}
     void Open_DevMonitor(const PlWindowHandle*, unsigned, unsigned) override {}
@@ -34,7 +34,8 @@ public:
     int GetFeature(uint8_t* b, int n) override {
         EXPECT_EQ(n, 8);
         gets.push_back(ToReport(b));
-        if (result) std::memcpy(b, answer.data(), 8);
+        if (result)
+            std::memcpy(b, answer.data(), 8);
         return result;
     }
     int WriteUSB(uint8_t* b, int n) override {
@@ -52,7 +53,7 @@ public:
 };
 
 class RecordingClock final : public IClock {
-public:
+  public:
     std::vector<int> waits;
     void SleepMs(int ms) override { waits.push_back(ms); }
 };
@@ -84,15 +85,18 @@ TEST(Scramble, UnscrambleInvertsForRandomBlocksAndKeys) {
     for (int n = 0; n < 2000; ++n) {
         FeatureReport b;
         uint8_t key[6];
-        for (auto& x : b) x = rng() & 0xFF;
-        for (auto& k : key) k = rng() & 0xFF;
+        for (auto& x : b)
+            x = rng() & 0xFF;
+        for (auto& k : key)
+            k = rng() & 0xFF;
         FeatureReport s = b;
         ScrambleReport(s, key);
-        if (s == b) ++unchanged;
+        if (s == b)
+            ++unchanged;
         UnscrambleReport(s, key);
         ASSERT_EQ(s, b);
     }
-    EXPECT_LT(unchanged, 2);  // scrambling really changes the block
+    EXPECT_LT(unchanged, 2); // scrambling really changes the block
 }
 
 TEST(Scramble, EveryKeyByteAndEveryInputByteMatters) {
@@ -177,7 +181,7 @@ TEST(ReportChannel, ReadReportScramblesTheRequestAndUnscramblesTheAnswer) {
     EXPECT_EQ(block, answer);
     FeatureReport request = dev.gets.at(0);
     UnscrambleReport(request, key.key);
-    EXPECT_EQ(request, (FeatureReport{0x80, 0, 0, 0, 0, 0, 0, 0}));  // no checksum added
+    EXPECT_EQ(request, (FeatureReport{0x80, 0, 0, 0, 0, 0, 0, 0})); // no checksum added
     EXPECT_TRUE(clock.waits.empty());
 
     // Without a key, a failed read leaves the request in the block.
@@ -191,10 +195,13 @@ TEST(ReportChannel, ReadReportScramblesTheRequestAndUnscramblesTheAnswer) {
 
 TEST(ReportChannel, KeyOfOtherThanSixCharactersLeavesScramblingOff) {
     test::TempDir dir;
-    const struct { const char* password; bool on; } cases[] = {
-        {"abcde", false}, {"abcdefg", false}, {"", false}, {"abcdef", true}};
+    const struct {
+        const char* password;
+        bool on;
+    } cases[] = {{"abcde", false}, {"abcdefg", false}, {"", false}, {"abcdef", true}};
     for (const auto& c : cases) {
-        const std::string ini = dir.Write("Data.ini", std::string("[Default]\nPassword=") + c.password + "\n");
+        const std::string ini =
+            dir.Write("Data.ini", std::string("[Default]\nPassword=") + c.password + "\n");
         const Config cfg = ReadConfiguration(ini);
         LinkKey key;
         key.enabled = cfg.linkKeyEnabled;
@@ -225,7 +232,7 @@ TEST(ReportChannel, WaitsAfterReportsFollowTheTable) {
         {{0x11, 4, 8}, {20}, {20}},
         {{0x10, 0, 0x18}, {20}, {20}},
         {{0x10, 1, 0x18}, {20}, {20}},
-        {{0x10, 3, 0x0C}, {10}, {10}},  // gun colour list, paced like the button table
+        {{0x10, 3, 0x0C}, {10}, {10}}, // gun colour list, paced like the button table
         {{0x12, 1, 0x40}, {10}, {10}},
         {{0x13, 5, 0x80}, {10}, {10}},
         {{0x80}, {30}, {30}},
@@ -260,11 +267,12 @@ TEST(ReportChannel, WaitsAfterFramesFollowTheTable) {
             RecordingClock clock;
             ReportChannel ch(dev, Key("abcdef"), clock);
             Frame f{};
-            for (int i = 0; i < 32; ++i) f[i] = static_cast<uint8_t>(i * 7);
+            for (int i = 0; i < 32; ++i)
+                f[i] = static_cast<uint8_t>(i * 7);
             EXPECT_EQ(ch.SendFrame(f, c.kind), result);
             EXPECT_EQ(clock.waits, result ? c.whenSent : c.whenFailed);
             ASSERT_EQ(dev.frames.size(), 1u);
-            EXPECT_EQ(dev.frames[0], f);  // frames are never scrambled
+            EXPECT_EQ(dev.frames[0], f); // frames are never scrambled
         }
     }
 }

@@ -21,7 +21,8 @@ namespace pl::test {
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "pointlark-test-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    if (mkdtemp(tmpl.data()) == nullptr)
+        std::abort();
     path_ = tmpl;
 }
 
@@ -36,15 +37,19 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
     return p;
 }
 
-std::string BinDirectory() { return PL_TESTKIT_BIN_DIR; }
+std::string BinDirectory() {
+    return PL_TESTKIT_BIN_DIR;
+}
 
 ProgramResult RunProgram(const std::vector<std::string>& argv) {
     ProgramResult result;
     int out[2];
-    if (argv.empty() || pipe2(out, O_CLOEXEC) != 0) return result;
+    if (argv.empty() || pipe2(out, O_CLOEXEC) != 0)
+        return result;
     std::vector<std::string> args = argv;
     std::vector<char*> cargs;
-    for (auto& a : args) cargs.push_back(a.data());
+    for (auto& a : args)
+        cargs.push_back(a.data());
     cargs.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -57,7 +62,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
     close(out[1]);
     if (rc == 0) {
         char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.output.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+            result.output.append(buf, static_cast<std::size_t>(n));
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -67,19 +73,25 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
 }
 
 VirtualMouseProcess::~VirtualMouseProcess() {
-    if (pid_ > 0) Stop();
-    if (pid_ > 0) Signal(SIGKILL);
+    if (pid_ > 0)
+        Stop();
+    if (pid_ > 0)
+        Signal(SIGKILL);
 }
 
 bool VirtualMouseProcess::Start(const VirtualMouseOptions& options) {
     options_ = options;
     const std::string exe = BinDirectory() + "/pointlark-virtual-mouse";
     std::vector<std::string> args = {exe, "--socket", options.socket};
-    if (!options.ini.empty()) args.insert(args.end(), {"--ini", options.ini});
-    if (!options.log.empty()) args.insert(args.end(), {"--log", options.log});
-    if (!options.firmware.empty()) args.insert(args.end(), {"--firmware", options.firmware});
+    if (!options.ini.empty())
+        args.insert(args.end(), {"--ini", options.ini});
+    if (!options.log.empty())
+        args.insert(args.end(), {"--log", options.log});
+    if (!options.firmware.empty())
+        args.insert(args.end(), {"--firmware", options.firmware});
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int in[2], out[2];
@@ -120,21 +132,27 @@ bool VirtualMouseProcess::ReadLine(std::string* line, int timeoutMs) {
             buffer_.erase(0, nl + 1);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || fromMouse_ < 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || fromMouse_ < 0)
+            return false;
         pollfd p{fromMouse_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
         char buf[8192];
         const ssize_t n = read(fromMouse_, buf, sizeof buf);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         buffer_.append(buf, static_cast<std::size_t>(n));
     }
 }
 
 std::string VirtualMouseProcess::Command(const std::string& line) {
-    if (pid_ <= 0) return {};
+    if (pid_ <= 0)
+        return {};
     const std::string text = line + "\n";
-    if (write(toMouse_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    if (write(toMouse_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return {};
     std::string answer;
     ReadLine(&answer, 5000);
     return answer;
@@ -147,31 +165,37 @@ int VirtualMouseProcess::Wait(int timeoutMs) {
         const pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             pid_ = -1;
-            if (toMouse_ >= 0) close(toMouse_);
-            if (fromMouse_ >= 0) close(fromMouse_);
+            if (toMouse_ >= 0)
+                close(toMouse_);
+            if (fromMouse_ >= 0)
+                close(fromMouse_);
             toMouse_ = fromMouse_ = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        if (std::chrono::steady_clock::now() > deadline) return -1;
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
 int VirtualMouseProcess::Stop() {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0)
+        return -1;
     Command("quit");
     return Wait(5000);
 }
 
 int VirtualMouseProcess::CloseInput() {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0)
+        return -1;
     close(toMouse_);
     toMouse_ = -1;
     return Wait(5000);
 }
 
 int VirtualMouseProcess::Signal(int sig) {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0)
+        return -1;
     kill(pid_, sig);
     return Wait(5000);
 }
@@ -179,7 +203,8 @@ int VirtualMouseProcess::Signal(int sig) {
 std::vector<std::string> VirtualMouseProcess::LogLines() const {
     std::vector<std::string> lines;
     std::ifstream f(options_.log);
-    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    for (std::string l; std::getline(f, l);)
+        lines.push_back(l);
     return lines;
 }
 
@@ -197,14 +222,15 @@ void MessageRecorder::Post(void* context, unsigned msg, uintptr_t wparam, intptr
 bool MessageRecorder::WaitFor(const Posted& expected, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (bool last = false;; ) {
+    for (bool last = false;;) {
         for (auto it = posted_.begin(); it != posted_.end(); ++it) {
             if (*it == expected) {
                 posted_.erase(posted_.begin(), it + 1);
                 return true;
             }
         }
-        if (last) return false;
+        if (last)
+            return false;
         last = cv_.wait_until(lock, deadline) == std::cv_status::timeout;
     }
 }

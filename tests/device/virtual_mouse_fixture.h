@@ -18,7 +18,7 @@ namespace pl::test {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -28,7 +28,7 @@ public:
     // Writes name with the given text and returns its path.
     std::string Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -43,16 +43,16 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
 struct VirtualMouseOptions {
-    std::string socket;    // required
-    std::string ini;       // empty: the program's default (Data.ini beside it)
-    std::string log;       // empty: no transfer log
-    std::string firmware;  // "HH.LL"; empty: from the ini
+    std::string socket;   // required
+    std::string ini;      // empty: the program's default (Data.ini beside it)
+    std::string log;      // empty: no transfer log
+    std::string firmware; // "HH.LL"; empty: from the ini
 };
 
 class VirtualMouseProcess {
-public:
+  public:
     VirtualMouseProcess() = default;
-    ~VirtualMouseProcess();  // quits the mouse if it still runs
+    ~VirtualMouseProcess(); // quits the mouse if it still runs
     VirtualMouseProcess(const VirtualMouseProcess&) = delete;
     VirtualMouseProcess& operator=(const VirtualMouseProcess&) = delete;
 
@@ -75,7 +75,7 @@ public:
     // The --log file's lines so far.
     std::vector<std::string> LogLines() const;
 
-private:
+  private:
     bool ReadLine(std::string* line, int timeoutMs);
     int Wait(int timeoutMs);
 
@@ -89,7 +89,7 @@ private:
 
 // A window handle whose post records (msg, wparam, lparam), safe from any thread.
 class MessageRecorder {
-public:
+  public:
     struct Posted {
         unsigned msg;
         uintptr_t wparam;
@@ -103,7 +103,7 @@ public:
     bool WaitFor(const Posted& expected, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<Posted> Take();
 
-private:
+  private:
     static void Post(void* context, unsigned msg, uintptr_t wparam, intptr_t lparam);
 
     PlWindowHandle handle_;

@@ -15,7 +15,7 @@ namespace {
 
 // The program's side: checksum, scrambling and the transfers, straight into the model.
 class Link final : public IDeviceFunctions {
-public:
+  public:
     explicit Link(vm::VirtualMouse& m) : mouse(m) {}
     vm::VirtualMouse& mouse;
     void Set_VIDPID(int, int) override {}
@@ -30,7 +30,7 @@ public:
 };
 
 class NoClock final : public IClock {
-public:
+  public:
     void SleepMs(int) override {}
 };
 
@@ -75,7 +75,9 @@ TEST(VirtualMouse, KeepsTheSettingsReports) {
     EXPECT_EQ(f.channel.SendReport({0x03, 0x01, 0x21, 0x00, 0x40, 0x00, 0x10}), 1);
     EXPECT_EQ(f.channel.SendReport({0x04, 7, 8}), 1);
     EXPECT_EQ(f.channel.SendReport({0x07, 0, 0x0C}), 1);
-    EXPECT_EQ(f.channel.SendReport({0x08, link::kConfirmPattern[0], link::kConfirmPattern[1], link::kConfirmPattern[2]}), 1);
+    EXPECT_EQ(f.channel.SendReport(
+                  {0x08, link::kConfirmPattern[0], link::kConfirmPattern[1], link::kConfirmPattern[2]}),
+              1);
     EXPECT_EQ(f.channel.SendReport({0x0B, 8}), 1);
     EXPECT_EQ(f.channel.SendReport({0x0C, 0xFF, 0x80, 0x01}), 1);
     EXPECT_EQ(f.channel.SendReport({0x0D, 9, 0xFF, 0x12}), 1);
@@ -99,7 +101,7 @@ TEST(VirtualMouse, KeepsTheSettingsReports) {
 TEST(VirtualMouse, RefusesWhatFirmwareWouldRefuse) {
     const struct {
         const char* what;
-        FeatureReport plain;  // sent as is (checksum given), scrambled with the right key
+        FeatureReport plain; // sent as is (checksum given), scrambled with the right key
     } cases[] = {
         {"wrong checksum", {0x0B, 0x03, 0, 0, 0, 0, 0, 0xF0}},
         {"unknown command", {0x55, 0, 0, 0, 0, 0, 0, 0xAA}},
@@ -136,19 +138,21 @@ TEST(VirtualMouse, FramesGoWhereTheirAnnouncementSays) {
     EXPECT_EQ(ch.SendFrame(FrameOf({0xFF, 0, 0, 0, 0xFF, 0}), FrameKind::ColourTable), 1);
     ch.SendReport({0x10, 0x01, 0x18});
     EXPECT_EQ(ch.SendFrame(FrameOf({1, 2, 3}), FrameKind::ColourTable), 1);
-    EXPECT_EQ(ch.SendFrame(FrameOf({9}), FrameKind::ColourTable), 0);  // one frame per announcement
+    EXPECT_EQ(ch.SendFrame(FrameOf({9}), FrameKind::ColourTable), 0); // one frame per announcement
     ch.SendReport({0x11, 4, 8});
     EXPECT_EQ(ch.SendFrame(FrameOf({0x10, 0x20, 0x30, 0x40}), FrameKind::DpiTable), 1);
     for (uint8_t p = 1; p <= 2; ++p) {
         ch.SendReport({0x12, p, 0x40});
         for (int half = 0; half < 2; ++half) {
             Frame fr{};
-            for (int i = 0; i < 32; ++i) fr[i] = static_cast<uint8_t>(64 * (p - 1) + 32 * half + i);
+            for (int i = 0; i < 32; ++i)
+                fr[i] = static_cast<uint8_t>(64 * (p - 1) + 32 * half + i);
             EXPECT_EQ(ch.SendFrame(fr, FrameKind::ButtonTable), 1);
         }
     }
     ch.SendReport({0x13, 5, 0x80});
-    for (int k = 0; k < 4; ++k) ch.SendFrame(FrameOf({static_cast<uint8_t>(0xB0 + k)}), FrameKind::ButtonTable);
+    for (int k = 0; k < 4; ++k)
+        ch.SendFrame(FrameOf({static_cast<uint8_t>(0xB0 + k)}), FrameKind::ButtonTable);
     ch.SendReport({0x10, 0x03, 0x0C});
     ch.SendFrame(FrameOf({0xFF, 0, 0, 0x11, 0x22, 0x33}), FrameKind::ButtonTable);
 
@@ -187,7 +191,8 @@ TEST(VirtualMouse, AnswersTheVersionAndRegisterReads) {
     f.channel.SendReport({0x83});
     FeatureReport reg{0x8B, 0, 0, 0, 0, 0, 0, 0x74};
     ASSERT_EQ(f.channel.ReadReport(reg), 1);
-    EXPECT_EQ(reg, (FeatureReport{0x8B, 0x11, 0x22, 0x08, 0x40, 0x55, 0x66, ReportChecksum({0x8B, 0x11, 0x22, 0x08, 0x40, 0x55, 0x66})}));
+    EXPECT_EQ(reg, (FeatureReport{0x8B, 0x11, 0x22, 0x08, 0x40, 0x55, 0x66,
+                                  ReportChecksum({0x8B, 0x11, 0x22, 0x08, 0x40, 0x55, 0x66})}));
 
     // A read nothing prepared and whose command the mouse does not know gets no answer.
     FeatureReport other{0x42, 0, 0, 0, 0, 0, 0, 0};
