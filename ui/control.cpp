@@ -217,7 +217,7 @@ int Control::AddItem(const QString& text, int height, bool lookup) {
 
 int Control::AddRow(QWidget* row, int height) {
     auto* l = as<QListWidget>();
-    if (!l) {
+    if (!l || !row) {
         delete row;
         return -1;
     }
@@ -227,7 +227,7 @@ int Control::AddRow(QWidget* row, int height) {
 
 void Control::InsertRow(int index, QWidget* row, int height) {
     auto* l = as<QListWidget>();
-    if (!l) {
+    if (!l || !row) {
         delete row;
         return;
     }
@@ -271,11 +271,22 @@ void Control::SetItemText(int index, const QString& text) {
 }
 
 void Control::RemoveItem(int index) {
+    // Removing the current item leaves no current item (Qt would move it to a neighbour
+    // silently), so the page's next SelectItem notifies as it expects.
     detail::SuppressNotify quiet;
     if (auto* c = as<QComboBox>()) {
-        if (index >= 0 && index < c->count()) c->removeItem(index);
+        if (index < 0 || index >= c->count()) return;
+        const bool current = c->currentIndex() == index;
+        c->removeItem(index);
+        if (current) c->setCurrentIndex(-1);
     } else if (auto* l = as<QListWidget>()) {
-        if (index >= 0 && index < l->count()) delete l->takeItem(index);
+        if (index < 0 || index >= l->count()) return;
+        const bool current = l->currentRow() == index;
+        delete l->takeItem(index);
+        if (current) {
+            l->setCurrentRow(-1);
+            l->clearSelection();
+        }
     }
 }
 

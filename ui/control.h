@@ -77,7 +77,8 @@ public:
     Control Item(int index) const;
     QString ItemText(int index) const;
     void SetItemText(int index, const QString& text);
-    void RemoveItem(int index);  // no notification
+    // No notification; removing the current item leaves none current (GetCurSel() == -1).
+    void RemoveItem(int index);
     void RemoveAll();            // no notification
     int GetCount() const;
     // Combos, lists and tab layouts. notify=true raises "itemselect" (combo, list) as the user's

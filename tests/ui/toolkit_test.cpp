@@ -232,20 +232,27 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
     list.SelectItem(2);
     ASSERT_EQ(wnd.Of("itemselect").size(), 3u);
     EXPECT_EQ(wnd.Of("itemselect")[2].l, 6) << "lParam: the previous item";
+    // Removing the current row leaves none current, so selecting its neighbour notifies.
+    list.RemoveItem(2);
+    EXPECT_EQ(list.GetCurSel(), -1);
+    EXPECT_EQ(list.GetCount(), 7);
+    list.SelectItem(2);
+    ASSERT_EQ(wnd.Of("itemselect").size(), 4u);
+    EXPECT_EQ(list.ItemText(2), QStringLiteral("3"));
     list.SelectItem(1, false);
     list.RemoveAll();
-    EXPECT_EQ(wnd.Of("itemselect").size(), 3u);
+    EXPECT_EQ(wnd.Of("itemselect").size(), 4u);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCurSel(), -1);
 
     C("combo_1").SelectItem(0);
-    EXPECT_EQ(wnd.Of("itemselect").size(), 4u);
+    EXPECT_EQ(wnd.Of("itemselect").size(), 5u);
     const int added = C("combo_1").AddItem(QStringLiteral("ok_text"), 25, true);
     EXPECT_EQ(C("combo_1").ItemText(added), QStringLiteral("ok_text"));
     EXPECT_EQ(W<QComboBox>("combo_1")->itemText(added), QStringLiteral("OK"));
     EXPECT_EQ(W<QComboBox>("combo_1")->view()->sizeHintForRow(added), 25);
     C("combo_1").SelectItem(0);  // unchanged: no second notification
-    EXPECT_EQ(wnd.Of("itemselect").size(), 4u);
+    EXPECT_EQ(wnd.Of("itemselect").size(), 5u);
 
     C("tabs_1").SelectItem(2);
     EXPECT_EQ(W<QStackedWidget>("tabs_1")->currentIndex(), 2);
