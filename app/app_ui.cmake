@@ -1,0 +1,18 @@
+# The program: main window, profile strip, DPI popup, single instance, and the pointlark executable.
+if(NOT POINTLARK_BUILD_UI)
+  return()
+endif()
+add_library(app_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/profile_strip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dpi_popup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup_report.cpp)
+target_include_directories(app_ui PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(app_ui PUBLIC app_dialogs ui device_connection profile_manager_core
+  settings_core storage_core app_core Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+pl_qt_pch(app_ui)
+
+add_executable(pointlark ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(pointlark PRIVATE app_ui)
+pl_qt_pch(pointlark)

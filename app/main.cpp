@@ -1,0 +1,56 @@
+// pointlark: the configuration program of the mouse.
+#include <cstdio>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+#include <QtWidgets/QApplication>
+
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/startup_report.h"
+#include "device/connection.h"
+#include "platform/debug_output.h"
+#include "storage/paths.h"
+#include "ui/messages.h"
+#include "ui/toolkit.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The window hides into the notification area and message boxes come and go while it is
+    // hidden: the program ends only when the main window is destroyed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    pl::CMainWnd* wnd = nullptr;
+    pl::SingleInstance instance([&wnd] {
+        if (wnd) wnd->PostMessage(pl::ui::kMsgWakeUp, 0, 0);
+    });
+    if (instance.Acquire() == pl::SingleInstance::Outcome::OtherRunning) return 1;
+
+    // Any argument (Qt's own options are taken out by QApplication) keeps the window hidden.
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const bool keepHidden = !args.isEmpty();
+    pl::DebugOutput("ilen = %d\r\n", static_cast<int>(args.join(QLatin1Char(' ')).size()));
+
+    const std::string exeDir = pl::ExeDirectory();
+    pl::ui::InitToolkit({QString::fromStdString(exeDir + "res"), true});
+
+    pl::CMainWnd::Options options;
+    options.exeDirectory = exeDir;
+    pl::CMainWnd mainWnd(options);
+    wnd = &mainWnd;
+    if (!mainWnd.Create(nullptr, QString(), pl::ui::kWindowNormal)) {
+        std::fprintf(stderr, "pointlark: the main skin %sres/main.xml cannot be loaded\n", exeDir.c_str());
+        return 0;
+    }
+    if (mainWnd.EndedAtStart()) return 0;
+    pl::ReportFirstShow(mainWnd.GetWidget());
+    mainWnd.CenterWindow();
+    if (mainWnd.connection().DeviceState() == 0 || keepHidden) {
+        mainWnd.HideToTray();  // minimised instead where there is no notification area
+    } else {
+        mainWnd.ShowWindow(true);
+    }
+    const int code = app.exec();
+    wnd = nullptr;
+    return code;
+}

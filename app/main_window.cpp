@@ -1,0 +1,371 @@
+#include "app/main_window.h"
+
+#include <cstdio>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QCursor>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QAbstractButton>
+
+#include "app/dpi_popup.h"
+#include "app/msg_window.h"
+#include "device/connection.h"
+#include "device/device_library.h"
+#include "device/upload_worker.h"
+#include "platform/pointer_settings.h"
+#include "settings/settings_upload.h"
+#include "storage/paths.h"
+#include "storage/record_store.h"
+#include "ui/language.h"
+#include "ui/menu.h"
+#include "ui/messages.h"
+
+namespace pl {
+namespace {
+
+const char* const kPageNames[] = {"ButtonPage", "PerformancePage", "LightPage", "MacroPage", "GunPage"};
+
+bool IsOneOf(const QString& lower, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (lower == QLatin1String(n)) return true;
+    return false;
+}
+
+} // namespace
+
+CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
+
+CMainWnd::CMainWnd(Options options)
+    : exeDir_(options.exeDirectory.empty() ? ExeDirectory() : options.exeDirectory),
+      store_(std::make_unique<RecordStore>(exeDir_)),
+      strip_(std::make_unique<ProfileStrip>(*this)),
+      pointer_(options.pointer),
+      timerContext_(std::make_unique<QObject>()) {
+    if (!exeDir_.empty() && exeDir_.back() != '/') exeDir_ += '/';
+    quitOnDestroy_ = options.quitOnDestroy;
+    for (const char* name : kPageNames) pages_.push_back(std::make_unique<CPlaceholderPage>(QString::fromLatin1(name)));
+}
+
+CMainWnd::~CMainWnd() {
+    for (const auto& p : pages_) PM().RemoveVirtualWnd(p->Name());
+    tray_.Delete();
+    menu_.reset();
+    if (dpiPopup_) {
+        dpiPopup_->SetOnGone({});
+        dpiPopup_->Close();
+        dpiPopup_ = nullptr;
+    }
+    // The worker may be in the middle of an upload: let it finish before the device goes away.
+    if (worker_) worker_->Stop();
+    timerContext_.reset();
+    if (library_) library_->Close_DevMonitor();
+    worker_.reset();
+    connection_.reset();
+    library_.reset();
+}
+
+CPlaceholderPage* CMainWnd::page(const QString& name) {
+    for (const auto& p : pages_)
+        if (p->Name() == name) return p.get();
+    return nullptr;
+}
+
+void CMainWnd::InitWindow() {
+    // 1. The pages get the paint manager and the window handle.
+    for (const auto& p : pages_) p->SetPaintManager(&PM(), Handle());
+
+    // 2. The configuration; Default.pbin is read right after its "BUTTON" keys.
+    config_ = ReadConfiguration(exeDir_ + "Data.ini", [this] { store_->LoadDefaultTemplate(); });
+
+    // 3. The window's icon.
+    QIcon icon;
+    QPixmap logo;
+    if (logo.load(QString::fromStdString(exeDir_ + "logo.png"))) icon = QIcon(logo);
+    SetIcon(icon);
+
+    // 4. The language file; from here on texts are language keys.
+    ui::LoadLanguage(QString::fromStdString(exeDir_ + "Language/lan.xml"));
+
+    // 5. Title.
+    SetTitle(ui::GetText(u"mouse_name_text"));
+
+    // 6. Controls.
+    exitBtn_ = FindControl(QStringLiteral("exit_btn"));
+    minBtn_ = FindControl(QStringLiteral("min_btn"));
+    logoBtn_ = FindControl(QStringLiteral("logo_btn"));
+    keyBtn_ = FindControl(QStringLiteral("key_btn"));
+    performanceBtn_ = FindControl(QStringLiteral("performance_btn"));
+    lightBtn_ = FindControl(QStringLiteral("light_btn"));
+    macroBtn_ = FindControl(QStringLiteral("macro_btn"));
+    gunBtn_ = FindControl(QStringLiteral("gun_btn"));
+    configTab_ = FindControl(QStringLiteral("config_tab"));
+    mainTab_ = FindControl(QStringLiteral("main_tab"));
+    strip_->LookUpControls();
+    FindControl(QStringLiteral("ring_ver")).SetVisible(false);
+    FindControl(QStringLiteral("disable_window_ver")).SetVisible(false);
+    if (auto* b = logoBtn_.as<QAbstractButton>(); b && !icon.isNull()) {
+        b->setIcon(icon);
+        b->setIconSize(b->size() - QSize(4, 4));
+    }
+
+    // 7. The notification-area icon.
+    if (ui::TrayIcon::IsAvailable()) tray_.Create(this, icon, ui::GetText(u"mouse_name_text"), ui::kMsgTrayIcon);
+
+    // 8. The pages, registered under their virtual-window names.
+    for (const auto& p : pages_) {
+        PM().AddVirtualWnd(p->Name(), p.get());
+        p->Init();
+    }
+
+    // 9. The data, then the views.
+    store_->LoadState();
+    store_->LoadProfiles(config_.SensorId, ui::CurrentLanguage());
+    store_->LoadMacros();
+    store_->LoadGuns();
+    strip_->Fill();
+    strip_->RefreshPages();
+
+    // 10 and 11. The device and the upload worker that writes into it.
+    OpenDevice();
+}
+
+void CMainWnd::OpenDevice() {
+    library_ = std::make_unique<DeviceLibrary>();
+    IDeviceFunctions* device = library_->Load(exeDir_ + "libKestrun.so") ? library_.get() : nullptr;
+
+    ConnectionHost host;
+    host.currentProfile = [this] { return store_->currentProfile; };
+    host.saveProfiles = [this] { store_->SaveProfiles(); };
+    host.postToWindow = [this](unsigned m, uintptr_t w, intptr_t l) { PostMessage(m, w, l); };
+    host.hideWindow = [this] { HideToTray(); };
+    host.messageBox = [](const char* title, const char* text) {
+        return MsgBox(nullptr, QString::fromLatin1(title), QString::fromLatin1(text));
+    };
+    host.startProgram = [](const std::string& path) {
+        // The updater is started directly, by absolute path and without arguments or a shell.
+        const QString p = QString::fromStdString(path);
+        const QFileInfo info(p);
+        return info.isAbsolute() && info.isFile() && info.isExecutable() && QProcess::startDetached(p, {});
+    };
+    host.runLater = [this](int ms, std::function<void()> fn) {
+        QTimer::singleShot(ms, timerContext_.get(), [this, fn = std::move(fn)] {
+            fn();
+            CheckPermission();
+        });
+    };
+    host.sendLiftOffSwitch = [](ReportChannel& channel, const ProfileData& p) { SendLiftOffSwitch(channel, p); };
+    static SystemClock clock;
+    connection_ = std::make_unique<DeviceConnection>(device, config_, exeDir_, std::move(host), clock);
+
+    if (!pointer_) {
+        ownPointer_ = CreateSystemPointerSettings();
+        pointer_ = ownPointer_.get();
+    }
+    const PlWindowHandle* handle = Handle();
+    worker_ = std::make_unique<UploadWorker>(MakeUploadSteps(*connection_, config_, *pointer_),
+                                             connection_->deviceState(),
+                                             [handle] { PlPostMessage(handle, kMsgUploadDone, 0, 0); });
+    worker_->Start(store_->appliedCopy);
+
+    if (connection_->OpenDevice(handle) == DeviceConnection::OpenResult::UpdaterStarted) {
+        endedAtStart_ = true;
+        Close(ui::kResultOk);
+        return;
+    }
+    // Told after start-up, once the message loop runs.
+    QTimer::singleShot(0, timerContext_.get(), [this] { CheckPermission(); });
+}
+
+void CMainWnd::CheckPermission() {
+    if (permissionTold_ || !library_ || library_->Status() != DeviceStatus::NoPermission) return;
+    permissionTold_ = true;
+    MsgBox(this, QStringLiteral("warning_title_text"), QStringLiteral("device_no_permission_text"));
+}
+
+void CMainWnd::HideToTray() {
+    if (ui::TrayIcon::IsAvailable() && tray_.IsCreated()) ShowWindow(false);
+    else Minimize();
+}
+
+void CMainWnd::Restore() {
+    if (connection_ && connection_->DeviceState() == 1 && connection_->LinkReady()) {
+        if (!IsVisible() || IsMinimized()) WindowImplBase::Restore();
+        BringToFront();
+        return;
+    }
+    NoDeviceMessage();
+}
+
+void CMainWnd::NoDeviceMessage() {
+    if (noDeviceBoxOpen_) return;
+    noDeviceBoxOpen_ = true;
+    MsgBox(this, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text"));
+    noDeviceBoxOpen_ = false;
+}
+
+void CMainWnd::Notify(ui::TNotify& msg) {
+    if (!msg.virtualWnd.isEmpty()) {
+        WindowImplBase::Notify(msg);
+        return;
+    }
+    if (msg.type == QLatin1String(ui::notify::kClick)) OnClick(msg);
+    else if (msg.type == QLatin1String(ui::notify::kSelectChanged)) PageNavigation(msg.sender);
+    else if (msg.type == QLatin1String(ui::notify::kItemSelect) && msg.sender == QLatin1String("profile_combo"))
+        strip_->Select(static_cast<int>(msg.wParam));
+    else if (msg.type == QLatin1String(ui::notify::kKillFocus) && msg.sender == QLatin1String("edit_profile_name"))
+        strip_->Rename();
+}
+
+void CMainWnd::OnClick(ui::TNotify& msg) {
+    const QString& s = msg.sender;
+    if (s == QLatin1String("min_btn")) Minimize();
+    else if (s == QLatin1String("exit_btn")) HideToTray();
+    else if (s == QLatin1String("btn_add_profile")) strip_->Add();
+    else if (s == QLatin1String("btn_delete_profile")) strip_->Delete();
+    else if (s == QLatin1String("btn_menu_profile")) strip_->OpenMenu();
+    else if (s == QLatin1String("btn_reset_profile")) strip_->Reset();
+    else if (s == QLatin1String("btn_apply")) strip_->Apply();
+    else if (s == QLatin1String("logo_btn")) {
+        // The address is a language text: only a web address is opened, nothing else.
+        const QString text = ui::GetText(u"website_text").trimmed();
+        const QUrl url(text, QUrl::StrictMode);
+        if (!text.isEmpty() && url.isValid() && !url.host().isEmpty() &&
+            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+            QDesktopServices::openUrl(url);
+    }
+}
+
+void CMainWnd::PageNavigation(const QString& sender) {
+    int config = -1, main = -1;
+    if (sender == QLatin1String("key_btn")) config = 0, main = 0;
+    else if (sender == QLatin1String("performance_btn")) config = 0, main = 1;
+    else if (sender == QLatin1String("light_btn")) config = 0, main = 2;
+    else if (sender == QLatin1String("macro_btn")) config = 1;
+    else if (sender == QLatin1String("gun_btn")) config = 2;
+    else return;
+    configTab_.SelectItem(config, false);
+    if (main >= 0) mainTab_.SelectItem(main, false);
+}
+
+void CMainWnd::DispatchMenuCommand(const QString& name) {
+    const QString n = name.toLower();
+    if (n == QLatin1String("configuration")) Restore();
+    else if (n == QLatin1String("exit")) Close(ui::kResultOk);
+    else if (n == QLatin1String("import_profile")) strip_->Import();
+    else if (n == QLatin1String("export_profile")) strip_->Export();
+    else if (IsOneOf(n, {"rename_macro_dir", "import_macro_dir", "export_macro_dir", "export_pw_macro_dir",
+                         "rename_macro", "import_macro", "export_macro", "export_pw_macro"})) {
+        if (macroLibraryCommand) macroLibraryCommand(n);
+    } else if (IsOneOf(n, {"rename_gun_dir", "import_gun_dir", "export_gun_dir", "export_pw_gun_dir",
+                           "rename_gun", "import_gun", "export_gun", "export_pw_gun"})) {
+        if (gunLibraryCommand) gunLibraryCommand(n);
+    } else if (buttonMenuCommand) {
+        buttonMenuCommand(name);
+    }
+}
+
+ui::MenuWnd& CMainWnd::NewMenu(const QString& file) {
+    if (menu_) menu_->Close();
+    menu_ = std::make_unique<ui::MenuWnd>(this);
+    menu_->Load(file);
+    return *menu_;
+}
+
+void CMainWnd::OpenTrayMenu() {
+    ui::MenuWnd& menu = NewMenu(QStringLiteral("traymenu.xml"));
+    menu.Popup(QCursor::pos() - QPoint(0, 50), ui::kMenuAlignLeft | ui::kMenuAlignTop);
+}
+
+void CMainWnd::ShowDpiPopup(int level) {
+    const QString text = DpiPopupText(config_.SensorId, level);
+    SetWindowTimer(kDpiPopupTimer, 2000);
+    if (dpiPopup_) {
+        dpiPopup_->SetText(text);
+        return;
+    }
+    auto* popup = new CDPIMsg(text);
+    popup->SetOnGone([this, popup] {
+        if (dpiPopup_ == popup) dpiPopup_ = nullptr;
+    });
+    if (!popup->Create(this, QStringLiteral("DPIWnd"), ui::kWindowTool | ui::kWindowTopmost | ui::kWindowNoActivate)) {
+        delete popup;
+        KillWindowTimer(kDpiPopupTimer);
+        return;
+    }
+    dpiPopup_ = popup;
+    popup->ShowWindow(true, false);
+}
+
+void CMainWnd::OnUploadsDone() {
+    if (!worker_) return;
+    FinishUploads(*worker_, *store_);
+    if (worker_->Pending() == 0) FindControl(QStringLiteral("ring_ver")).SetVisible(false);
+}
+
+void CMainWnd::OnDestroy() {
+    if (quitPosted_) return;
+    quitPosted_ = true;
+    if (quitOnDestroy_) QCoreApplication::exit(0);
+}
+
+intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t lparam, bool& handled) {
+    handled = false;
+    switch (msg) {
+    case ui::kWmDestroy:
+        OnDestroy();
+        handled = true;
+        break;
+    case ui::kWmTimer:
+        if (wparam == kDpiPopupTimer) {
+            KillWindowTimer(kDpiPopupTimer);
+            if (dpiPopup_) dpiPopup_->Close();
+        }
+        break;
+    case ui::kMsgTrayIcon:
+        if (lparam == ui::kTrayLeftButtonUp) Restore();
+        else if (lparam == ui::kTrayRightButtonUp) OpenTrayMenu();
+        break;
+    case ui::kMsgMenuCommand:
+        if (auto cmd = ui::TakeMenuCommand(lparam)) DispatchMenuCommand(cmd->name);
+        break;
+    case ui::kMsgWakeUp:
+        Restore();
+        handled = true;
+        break;
+    case ui::kMsgRefreshButtons:
+        if (refreshButtons) refreshButtons();
+        handled = true;
+        break;
+    case ui::kMsgDpiPopup:
+        ShowDpiPopup(static_cast<int>(lparam));
+        handled = true;
+        break;
+    case ui::kMsgHookKey:
+    case ui::kMsgHookMouse:
+        if (recorderInput) recorderInput(msg, wparam, lparam);
+        handled = true;
+        break;
+    case ui::kMsgDeviceEvent:
+        if (connection_) connection_->HandleDeviceCode(DeviceCodeFromEvent(wparam, lparam));
+        handled = true;
+        break;
+    case ui::kMsgDeviceChange:
+        if (connection_) connection_->HandleDeviceCode(DeviceCodeFromArrival(wparam));
+        handled = true;
+        break;
+    case kMsgUploadDone:
+        OnUploadsDone();
+        handled = true;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace pl

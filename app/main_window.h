@@ -1,0 +1,119 @@
+#pragma once
+// CMainWnd: the program's one top-level window. Its initialisation is the start-up sequence
+// (configuration, data files, pages, tray icon, upload worker, device); afterwards it routes the
+// notifications of its controls, the menu commands and the window messages sent to it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <QtCore/QString>
+
+#include "app/config.h"
+#include "app/placeholder_page.h"
+#include "app/profile_strip.h"
+#include "ui/control.h"
+#include "ui/tray_icon.h"
+#include "ui/window.h"
+
+class QObject;
+
+namespace pl {
+
+class CDPIMsg;
+class DeviceConnection;
+class DeviceLibrary;
+class IDeviceFunctions;
+class IPointerSettings;
+class RecordStore;
+class UploadWorker;
+namespace ui { class MenuWnd; }
+
+// The worker's "uploads finished" message to the window (user-interface thread).
+constexpr unsigned kMsgUploadDone = 0x0400 + 0x272;
+constexpr int kDpiPopupTimer = 52;
+
+class CMainWnd : public ui::WindowImplBase {
+public:
+    struct Options {
+        std::string exeDirectory;            // with a trailing '/'; empty: ExeDirectory()
+        IPointerSettings* pointer = nullptr;  // null: the system's pointer settings
+        bool quitOnDestroy = true;            // false: leaves the event loop alone (tests)
+    };
+    CMainWnd();
+    explicit CMainWnd(Options options);
+    ~CMainWnd() override;
+
+    QString GetWindowClassName() const override { return QStringLiteral("Pointlark"); }
+    QString GetSkinFile() const override { return QStringLiteral("main.xml"); }
+    void InitWindow() override;
+    void Notify(ui::TNotify& msg) override;
+    void OnClick(ui::TNotify& msg) override;
+    void OnDestroy() override;
+    intptr_t HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t lparam, bool& handled) override;
+
+    // Shows and raises the window when the mouse is connected; otherwise the no-device box.
+    void Restore();
+    void NoDeviceMessage();
+    // Hides the window into the notification area; minimises it instead where there is none,
+    // so the program is never left without a way back.
+    void HideToTray();
+    void PageNavigation(const QString& sender);
+    void DispatchMenuCommand(const QString& name);
+    void OpenTrayMenu();
+    void ShowDpiPopup(int level);
+
+    // True when start-up started the firmware updater: the program ends at once.
+    bool EndedAtStart() const { return endedAtStart_; }
+    bool NoDeviceBoxOpen() const { return noDeviceBoxOpen_; }
+
+    // Hooks the later pages register.
+    std::function<void()> refreshButtons;                                      // message 1127
+    std::function<void(unsigned msg, uintptr_t, intptr_t)> recorderInput;    // 0x500 / 0x501
+    std::function<void(const QString& name)> macroLibraryCommand;
+    std::function<void(const QString& name)> gunLibraryCommand;
+    std::function<void(const QString& name)> buttonMenuCommand;
+
+    const Config& config() const { return config_; }
+    RecordStore& store() { return *store_; }
+    DeviceConnection& connection() { return *connection_; }
+    UploadWorker& worker() { return *worker_; }
+    ProfileStrip& profiles() { return *strip_; }
+    ui::TrayIcon& tray() { return tray_; }
+    ui::MenuWnd* openMenu() { return menu_.get(); }
+    CDPIMsg* dpiPopup() { return dpiPopup_; }
+    CPlaceholderPage* page(const QString& name);
+    const std::string& exeDirectory() const { return exeDir_; }
+
+    // The single open popup menu (tray or profile menu): closes the old one and makes a new one.
+    ui::MenuWnd& NewMenu(const QString& file);
+
+private:
+    void OpenDevice();
+    void CheckPermission();
+    void OnUploadsDone();
+
+    std::string exeDir_;
+    Config config_;
+    std::unique_ptr<RecordStore> store_;
+    std::unique_ptr<ProfileStrip> strip_;
+    std::unique_ptr<IPointerSettings> ownPointer_;
+    IPointerSettings* pointer_ = nullptr;
+    std::unique_ptr<DeviceLibrary> library_;
+    std::unique_ptr<DeviceConnection> connection_;
+    std::unique_ptr<UploadWorker> worker_;
+    std::unique_ptr<QObject> timerContext_;  // deferred work dies with the window
+    std::vector<std::unique_ptr<CPlaceholderPage>> pages_;
+    ui::TrayIcon tray_;
+    std::unique_ptr<ui::MenuWnd> menu_;
+    CDPIMsg* dpiPopup_ = nullptr;
+    bool endedAtStart_ = false;
+    bool noDeviceBoxOpen_ = false;
+    bool permissionTold_ = false;
+    bool quitPosted_ = false;
+    bool quitOnDestroy_ = true;
+
+    ui::Control exitBtn_, minBtn_, logoBtn_, keyBtn_, performanceBtn_, lightBtn_, macroBtn_, gunBtn_;
+    ui::Control configTab_, mainTab_;
+};
+
+} // namespace pl

@@ -1,0 +1,161 @@
+// What the mouse reports by itself reaches the window through the module's monitor: DPI stage
+// (with the popup), report rate, button set, removal and arrival; and the firmware prompt.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/dpi_popup.h"
+#include "settings/sensor_tables.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace pl {
+namespace {
+
+class DeviceEventsTest : public MainWindowTest {
+protected:
+    QString PopupText() { return wnd->dpiPopup() ? wnd->dpiPopup()->Text() : QString(); }
+};
+
+TEST_F(DeviceEventsTest, DpiStageShowsOnePopupWithTheStageLevel) {
+    Start();
+    std::vector<int> selected;
+    wnd->connection().displayHooks().selectDpiStage = [&](int n) { selected.push_back(n); };
+    ProfileData& p = *store().currentProfile;
+    ASSERT_EQ(mouse.Command("dpi 4").rfind("ok", 0), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return wnd->dpiPopup() != nullptr; }));
+    EXPECT_EQ(p.dpiStage, 3);
+    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[3])));
+    CDPIMsg* first = wnd->dpiPopup();
+    EXPECT_EQ(first->GetWidget()->geometry(), QRect(20, 20, 150, 150));
+    EXPECT_EQ(first->FindControl(QStringLiteral("dpi_value_label")).ShownText(), PopupText());
+
+    // A second change within two seconds replaces the text of the same popup.
+    mouse.Command("dpi 2");
+    ASSERT_TRUE(WaitUntil([&] { return p.dpiStage == 1; }));
+    EXPECT_EQ(wnd->dpiPopup(), first);
+    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[1])));
+    EXPECT_EQ(selected, (std::vector<int>{4, 2}));
+    int popups = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("DPIWnd") && w->isVisible()) ++popups;
+    EXPECT_EQ(popups, 1);
+
+    // Timer 52 closes it.
+    EXPECT_TRUE(WaitUntil([&] { return wnd->dpiPopup() == nullptr; }, 4000));
+    // The change is stored, not uploaded.
+    std::string bytes = Profiles();
+    ProfileData saved;
+    std::memcpy(&saved, bytes.data(), sizeof saved);
+    EXPECT_EQ(saved.dpiStage, 1);
+}
+
+TEST_F(DeviceEventsTest, ReportRateAndButtonSet) {
+    Start();
+    std::vector<int> rates, sets;
+    wnd->connection().displayHooks().selectReportRate = [&](int n) { rates.push_back(n); };
+    wnd->connection().displayHooks().showButtonSet = [&](int n) { sets.push_back(n); };
+    ProfileData& p = *store().currentProfile;
+    p.reportRate = 0;
+    mouse.Command("rate 3");   // no such rate: ignored
+    mouse.Command("rate 2");
+    ASSERT_TRUE(WaitUntil([&] { return p.reportRate == 2; }));
+    mouse.Command("mode 2");
+    ASSERT_TRUE(WaitUntil([&] { return p.buttonMode == 1; }));
+    EXPECT_EQ(rates, std::vector<int>{3});
+    EXPECT_EQ(sets, std::vector<int>{1});
+    // Messages the mouse does not send: an unknown class, and an arrival while connected.
+    wnd->PostMessage(ui::kMsgDeviceEvent, 0x0900, 1);
+    wnd->PostMessage(ui::kMsgDeviceChange, 1, 0);
+    test::Pump(700);
+    EXPECT_EQ(p.reportRate, 2);
+    EXPECT_EQ(wnd->connection().DeviceState(), 1);
+    EXPECT_TRUE(wnd->IsVisible());
+}
+
+TEST_F(DeviceEventsTest, RemovalHidesAndArrivalReconnects) {
+    Start();
+    mouse.Command("unplug");
+    ASSERT_TRUE(WaitUntil([&] { return wnd->connection().DeviceState() == 2; }));
+    EXPECT_FALSE(wnd->connection().LinkReady());
+    if (ui::TrayIcon::IsAvailable()) {
+        EXPECT_FALSE(wnd->IsVisible());
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return wnd->IsMinimized(); }));
+    }
+    wnd->PostMessage(ui::kMsgTrayIcon, 0, ui::kTrayLeftButtonUp);
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Seen().size() == 1; }));
+    EXPECT_EQ(boxes.Seen()[0], QStringLiteral("no_connect_device_text"));
+
+    // The window keeps handling events during the settling time after an arrival.
+    mouse.Command("plug");
+    ASSERT_TRUE(WaitUntil([&] { return wnd->connection().ArrivalPending(); }));
+    EXPECT_EQ(wnd->connection().DeviceState(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return wnd->connection().LinkReady(); }));
+    EXPECT_EQ(wnd->connection().DeviceState(), 1);
+    wnd->PostMessage(ui::kMsgTrayIcon, 0, ui::kTrayLeftButtonUp);
+    EXPECT_TRUE(WaitUntil([&] { return wnd->IsVisible() && !wnd->IsMinimized(); }));
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    // Uploads work again.
+    store().currentProfile->reportRate = 1;
+    Click("btn_apply");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(MouseState()["reportInterval"], 4);
+}
+
+TEST_F(DeviceEventsTest, UploadWhileRemovedOnlySaves) {
+    Start();
+    mouse.Command("unplug");
+    ASSERT_TRUE(WaitUntil([&] { return wnd->connection().DeviceState() == 2; }));
+    store().currentProfile->reportRate = 1;
+    Click("btn_apply");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(MouseState()["confirmationSeen"].get<bool>());
+    EXPECT_EQ(std::memcmp(&store().appliedCopy, store().currentProfile, sizeof(ProfileData)), 0);
+}
+
+class FirmwareTest : public MainWindowTest {
+protected:
+    // An updater that leaves a mark, so the test sees it was started.
+    void InstallUpdater() {
+        std::filesystem::create_directories(dir.file("Update"));
+        const std::string path = dir.file("Update/Quillon");
+        std::ofstream(path) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n";
+        ::chmod(path.c_str(), 0755);
+    }
+    bool UpdaterStarted() { return std::filesystem::exists(dir.file("Update/started")); }
+};
+
+TEST_F(FirmwareTest, DecliningTheUpdateKeepsRunning) {
+    InstallUpdater();
+    boxes.Answer({0});
+    Start(true, "09.09");
+    EXPECT_EQ(boxes.Seen(), std::vector<QString>{QStringLiteral("update_fw_text")});
+    EXPECT_FALSE(wnd->EndedAtStart());
+    EXPECT_TRUE(wnd->IsCreated());
+    test::Pump(200);
+    EXPECT_FALSE(UpdaterStarted());
+}
+
+TEST_F(FirmwareTest, ConfirmingStartsTheUpdaterAndEnds) {
+    InstallUpdater();
+    Start(true, "09.09");
+    EXPECT_TRUE(wnd->EndedAtStart());
+    EXPECT_TRUE(WaitUntil([&] { return UpdaterStarted(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !wnd->IsCreated(); }));
+}
+
+TEST_F(FirmwareTest, MissingUpdaterIsToldAndTheProgramRuns) {
+    Start(true, "09.09");
+    EXPECT_EQ(boxes.Seen(), (std::vector<QString>{QStringLiteral("update_fw_text"), QStringLiteral("updater_missing_text")}));
+    EXPECT_FALSE(wnd->EndedAtStart());
+    EXPECT_EQ(wnd->connection().DeviceState(), 1);
+}
+
+TEST_F(FirmwareTest, MatchingVersionAsksNothing) {
+    Start(true, "01.05");
+    EXPECT_TRUE(boxes.Seen().empty());
+}
+
+} // namespace
+} // namespace pl

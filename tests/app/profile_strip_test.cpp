@@ -1,0 +1,232 @@
+// The profile strip of the main window: select, add, delete, rename, reset, apply, import, export.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/app/main_window_fixture.h"
+
+namespace pl {
+namespace {
+
+class ProfileStripTest : public MainWindowTest {
+protected:
+    // n profiles in the store and the combo, named as given; `current` selected.
+    void With(std::vector<QString> names, int current) {
+        Start();
+        while (store().profileList.size() < names.size()) Click("btn_add_profile");
+        for (size_t i = 0; i < names.size(); ++i) {
+            wnd->profiles().Select(static_cast<int>(i));
+            C("edit_profile_name").SetText(names[i]);
+            wnd->profiles().Rename();
+        }
+        wnd->profiles().Select(current);
+        refreshes = 0;
+        wnd->profiles().AddPageRefresh([this] { ++refreshes; });
+    }
+    std::vector<QString> ComboItems() {
+        std::vector<QString> out;
+        for (int i = 0; i < C("profile_combo").GetCount(); ++i) out.push_back(C("profile_combo").ItemText(i));
+        return out;
+    }
+    void KillFocusOnName() {
+        ui::TNotify n;
+        n.type = QString::fromLatin1(ui::notify::kKillFocus);
+        n.sender = QStringLiteral("edit_profile_name");
+        wnd->Notify(n);
+    }
+    std::string WriteRecord(const std::string& file, const QString& name, size_t size = sizeof(ProfileData)) {
+        ProfileData p;
+        std::memset(&p, 0, sizeof p);
+        WriteName(p.profileName, name.toStdU16String());
+        p.reportRate = 2;
+        std::string bytes(reinterpret_cast<const char*>(&p), sizeof p);
+        bytes.resize(size, '\0');
+        std::ofstream(dir.file(file), std::ios::binary) << bytes;
+        return dir.file(file);
+    }
+    int refreshes = 0;
+};
+
+TEST_F(ProfileStripTest, AddNamesFromTheLanguageAndSaves) {
+    With({QStringLiteral("Home")}, 0);
+    Click("btn_add_profile");
+    const QString base = ui::GetText(u"profile_text");
+    EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Home"), base + QStringLiteral("2")}));
+    EXPECT_EQ(store().appState.currentIndex, 1);
+    EXPECT_EQ(C("edit_profile_name").GetText(), base + QStringLiteral("2"));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(Profiles().size(), 2 * sizeof(ProfileData));
+    // The new record is the template apart from its name.
+    ProfileData expected = store().defaultTemplate;
+    WriteName(expected.profileName, (base + QStringLiteral("2")).toStdU16String());
+    EXPECT_EQ(std::memcmp(store().currentProfile, &expected, sizeof expected), 0);
+}
+
+TEST_F(ProfileStripTest, DeleteSelectsTheNeighbour) {
+    struct Case {
+        std::vector<QString> names;
+        int current;
+        std::vector<int> answers;
+        std::vector<QString> left;
+        int index;
+    } cases[] = {
+        {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 2, {1}, {QStringLiteral("A"), QStringLiteral("B")}, 1},
+        {{QStringLiteral("A"), QStringLiteral("B")}, 0, {1}, {QStringLiteral("B")}, 0},
+        {{QStringLiteral("A"), QStringLiteral("B")}, 1, {0}, {QStringLiteral("A"), QStringLiteral("B")}, 1},  // declined
+        {{QStringLiteral("A")}, 0, {}, {QStringLiteral("A")}, 0},  // the last profile stays, no question
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.names.size());
+        boxes.Clear();
+        With(k.names, k.current);
+        boxes.Answer(k.answers);
+        Click("btn_delete_profile");
+        EXPECT_EQ(ComboItems(), k.left);
+        EXPECT_EQ(store().appState.currentIndex, k.index);
+        EXPECT_EQ(Name(*store().currentProfile), k.left[k.index]);
+        EXPECT_EQ(C("edit_profile_name").GetText(), k.left[k.index]);
+        EXPECT_EQ(boxes.Seen().size(), k.answers.size());
+        const bool deleted = k.left.size() < k.names.size();
+        EXPECT_EQ(refreshes, deleted ? 1 : 0);  // shown even when the index stayed the same
+        EXPECT_EQ(Profiles().size(), k.left.size() * sizeof(ProfileData));
+        EXPECT_FALSE(C("disable_window_ver").IsVisible());
+        TearDown();
+        dir.ClearData();
+    }
+}
+
+TEST_F(ProfileStripTest, Rename) {
+    With({QStringLiteral("Home"), QStringLiteral("Work")}, 1);
+    struct Case { QString typed; QString shown; QString stored; } cases[] = {
+        {QStringLiteral("HOME"), QStringLiteral("Work"), QStringLiteral("Work")},   // another profile's name
+        {QStringLiteral("work"), QStringLiteral("work"), QStringLiteral("Work")},   // case only: not stored
+        {QStringLiteral(""), QStringLiteral("Work"), QStringLiteral("Work")},
+        {QStringLiteral("Games"), QStringLiteral("Games"), QStringLiteral("Games")},
+    };
+    for (const Case& k : cases) {
+        C("edit_profile_name").SetText(k.typed);
+        KillFocusOnName();
+        EXPECT_EQ(C("edit_profile_name").GetText(), k.shown) << k.typed.toStdString();
+        EXPECT_EQ(Name(*store().currentProfile), k.stored);
+        EXPECT_EQ(ComboItems()[1], k.stored);
+    }
+    // Stored in profile.bin.
+    std::string bytes = Profiles();
+    ProfileData second;
+    std::memcpy(&second, bytes.data() + sizeof(ProfileData), sizeof second);
+    EXPECT_EQ(Name(second), QStringLiteral("Games"));
+}
+
+TEST_F(ProfileStripTest, ResetKeepsTheNameAndUploads) {
+    With({QStringLiteral("Mine")}, 0);
+    store().currentProfile->reportRate = 3;
+    boxes.Answer({0});
+    Click("btn_reset_profile");
+    EXPECT_EQ(store().currentProfile->reportRate, 3);  // declined
+    EXPECT_FALSE(Busy());
+    Click("btn_reset_profile");
+    EXPECT_TRUE(Busy());
+    EXPECT_EQ(store().currentProfile->reportRate, store().defaultTemplate.reportRate);
+    EXPECT_EQ(Name(*store().currentProfile), QStringLiteral("Mine"));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_EQ((std::vector<QString>{QStringLiteral("reset_profile_text"), QStringLiteral("reset_profile_text")}),
+              boxes.Seen());
+}
+
+TEST_F(ProfileStripTest, ApplyUploadsSavesAndHidesTheBusyIndicator) {
+    With({QStringLiteral("A"), QStringLiteral("B")}, 1);
+    store().currentProfile->reportRate = 2;  // 2 ms
+    store().currentProfile->dpiStage = 4;
+    store().currentProfile->pointerSpeed = store().appliedCopy.pointerSpeed + 1;
+    Click("btn_apply");
+    EXPECT_TRUE(Busy());
+    ASSERT_TRUE(WaitIdle());
+    const auto state = MouseState();
+    EXPECT_EQ(state["reportInterval"], 2);
+    EXPECT_EQ(state["dpiStage"], 5);
+    EXPECT_TRUE(state["confirmationSeen"].get<bool>());
+    AppState saved;
+    const std::string dataBin = dir.ReadFile("Data/Data.bin");
+    ASSERT_EQ(dataBin.size(), sizeof saved);
+    std::memcpy(&saved, dataBin.data(), sizeof saved);
+    EXPECT_EQ(saved.currentIndex, 1);
+    EXPECT_EQ(Profiles().size(), 2 * sizeof(ProfileData));
+    EXPECT_EQ(std::memcmp(&store().appliedCopy, store().currentProfile, sizeof(ProfileData)), 0);
+    // The changed pointer speed went to the system.
+    EXPECT_NE(std::find_if(pointer.calls.begin(), pointer.calls.end(),
+                           [](const std::string& c) { return c.rfind("speed", 0) == 0; }),
+              pointer.calls.end());
+}
+
+TEST_F(ProfileStripTest, IgnoredUploadRequestKeepsTheIndicator) {
+    With({QStringLiteral("A")}, 0);
+    C("ring_ver").SetVisible(true);
+    wnd->worker().PostThreadMessage(kMsgUploadRequest, 1, 0, std::make_unique<ProfileData>(*store().currentProfile));
+    test::Pump(300);
+    EXPECT_TRUE(Busy());
+    EXPECT_EQ(MouseState()["confirmationSeen"], false);
+}
+
+TEST_F(ProfileStripTest, SelectionIsRememberedOnlyWhenApplied) {
+    With({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 0);
+    Click("btn_apply");
+    ASSERT_TRUE(WaitIdle());
+    C("profile_combo").SelectItem(2);  // as the user's choice: only shown
+    EXPECT_EQ(C("edit_profile_name").GetText(), QStringLiteral("C"));
+    EXPECT_EQ(refreshes, 1);
+    wnd.reset();
+    OpenWindow();
+    EXPECT_EQ(store().appState.currentIndex, 0);
+    EXPECT_EQ(C("edit_profile_name").GetText(), QStringLiteral("A"));
+    EXPECT_EQ(C("profile_combo").GetCurSel(), 0);
+}
+
+TEST_F(ProfileStripTest, ImportMakesTheNameFreeAndRefusesOtherSizes) {
+    With({QStringLiteral("Work")}, 0);
+    const std::string good = WriteRecord("work.pbin", QStringLiteral("Work"));
+    dialogs.AnswerNext(QString::fromStdString(good));
+    dialogs.AnswerNext(QString::fromStdString(good));
+    dialogs.AnswerNext(QString::fromStdString(WriteRecord("short.pbin", QStringLiteral("S"), sizeof(ProfileData) - 1)));
+    dialogs.AnswerNext(QString::fromStdString(WriteRecord("long.pbin", QStringLiteral("L"), sizeof(ProfileData) + 1)));
+    dialogs.AnswerNext(QString::fromStdString(dir.file("missing.pbin")));
+    dialogs.AnswerNext(std::nullopt);
+    for (int i = 0; i < 6; ++i) wnd->DispatchMenuCommand(QStringLiteral("import_profile"));
+    EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Work"), QStringLiteral("Work_1"), QStringLiteral("Work_2")}));
+    EXPECT_EQ(store().appState.currentIndex, 2);
+    EXPECT_EQ(store().currentProfile->reportRate, 2);
+    EXPECT_EQ(boxes.Seen(), std::vector<QString>(3, QStringLiteral("import_profile_size_text")));
+    EXPECT_EQ(Profiles().size(), sizeof(ProfileData));  // an import is saved with the next save
+    const auto& req = dialogs.Requests()[0].request;
+    EXPECT_TRUE(req.filter.contains(QStringLiteral("*.pbin")));
+    EXPECT_EQ(req.startDir, QString::fromStdString(dir.file("Data")));
+}
+
+TEST_F(ProfileStripTest, ExportWritesTheCurrentRecordAndReportsFailure) {
+    With({QStringLiteral("Mine")}, 0);
+    store().currentProfile->keyResponse = 77;  // not applied: exported as it is in memory
+    dialogs.AnswerNext(QString::fromStdString(dir.file("out.pbin")));
+    dialogs.AnswerNext(QString::fromStdString(dir.file("no/such/dir/out.pbin")));
+    wnd->DispatchMenuCommand(QStringLiteral("export_profile"));
+    const std::string out = dir.ReadFile("out.pbin");
+    ASSERT_EQ(out.size(), sizeof(ProfileData));
+    EXPECT_EQ(std::memcmp(out.data(), store().currentProfile, sizeof(ProfileData)), 0);
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(dialogs.Requests()[0].request.defaultSuffix, QStringLiteral("pbin"));
+    wnd->DispatchMenuCommand(QStringLiteral("export_profile"));
+    EXPECT_EQ(boxes.Seen(), std::vector<QString>{QStringLiteral("export_profile_failed_text")});
+}
+
+TEST_F(ProfileStripTest, ProfileMenuOffersImportAndExport) {
+    With({QStringLiteral("A")}, 0);
+    Click("btn_menu_profile");
+    ui::MenuWnd* menu = wnd->openMenu();
+    ASSERT_TRUE(menu && menu->IsOpen());
+    EXPECT_TRUE(menu->HasItem(QStringLiteral("import_profile")));
+    ASSERT_TRUE(menu->Trigger(QStringLiteral("export_profile")));
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.Requests().size() == 1; }));
+    EXPECT_TRUE(dialogs.Requests()[0].save);
+}
+
+} // namespace
+} // namespace pl
