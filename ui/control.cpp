@@ -202,7 +202,11 @@ int Control::GetValue() const {
 int Control::AddItem(const QString& text, int height, bool lookup) {
     detail::SuppressNotify quiet;
     if (auto* c = as<QComboBox>()) {
+        // Filling an empty combo selects nothing (Qt would pick item 0 silently): the page's
+        // first SelectItem then notifies.
+        const bool noneCurrent = c->currentIndex() < 0;
         c->addItem(lookup ? pl::ui::GetText(text) : text);
+        if (noneCurrent) c->setCurrentIndex(-1);
         const int i = c->count() - 1;
         if (lookup) c->setItemData(i, text, kComboKeyRole);
         if (height > 0) {

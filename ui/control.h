@@ -69,6 +69,7 @@ public:
 
     // --- combos, lists and tab layouts ---------------------------------------------------
     // Text items; height > 0 fixes the item height (pixels). lookup=true treats text as a key.
+    // Adding never selects: a combo or list with no current item keeps none.
     int AddItem(const QString& text, int height = -1, bool lookup = false);
     // Lists: appends a row widget (typically built with LoadSkin from a row skin); the list takes it.
     int AddRow(QWidget* row, int height);

@@ -223,6 +223,7 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
 
     Control list = C("list_1");
     for (int i = 0; i < 8; ++i) list.AddItem(QString::number(i), 30);
+    EXPECT_EQ(list.GetCurSel(), -1) << "adding selects nothing";
     EXPECT_EQ(wnd.Of("itemselect").size(), 1u) << "adding items is silent";
     EXPECT_EQ(W<QListWidget>("list_1")->item(3)->sizeHint().height(), 30);
 
@@ -251,8 +252,19 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
     EXPECT_EQ(C("combo_1").ItemText(added), QStringLiteral("ok_text"));
     EXPECT_EQ(W<QComboBox>("combo_1")->itemText(added), QStringLiteral("OK"));
     EXPECT_EQ(W<QComboBox>("combo_1")->view()->sizeHintForRow(added), 25);
-    C("combo_1").SelectItem(0);  // unchanged: no second notification
-    EXPECT_EQ(wnd.Of("itemselect").size(), 5u);
+
+    // A combo filled from code has no current item until the page selects one.
+    Control combo = C("combo_1");
+    combo.RemoveAll();
+    for (const char* t : {"a", "b"}) combo.AddItem(QString::fromLatin1(t));
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    EXPECT_EQ(list.GetCurSel(), -1);
+    combo.SelectItem(0);
+    ASSERT_EQ(wnd.Of("itemselect").size(), 6u);
+    EXPECT_EQ(wnd.Of("itemselect")[5].sender, QStringLiteral("combo_1"));
+    combo.SelectItem(0);
+    // unchanged: no second notification
+    EXPECT_EQ(wnd.Of("itemselect").size(), 6u);
 
     C("tabs_1").SelectItem(2);
     EXPECT_EQ(W<QStackedWidget>("tabs_1")->currentIndex(), 2);
