@@ -11,6 +11,7 @@
 #include <QtUiTools/QUiLoader>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -352,8 +353,29 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
     return root;
 }
 
+// Options with the same "group" property are exclusive among themselves, wherever they sit in
+// the skin (Qt alone groups radio buttons by parent widget).
+void GroupOptions(QWidget* root) {
+    const auto buttons = root->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons) {
+        const QString name = b->property("group").toString();
+        if (name.isEmpty() || b->group()) continue;
+        const QString groupName = QStringLiteral("pl_group_") + name;
+        auto* group = root->findChild<QButtonGroup*>(groupName, Qt::FindDirectChildrenOnly);
+        if (!group) {
+            group = new QButtonGroup(root);
+            group->setObjectName(groupName);
+            group->setExclusive(true);
+        }
+        b->setCheckable(true);
+        b->setAutoExclusive(false);
+        group->addButton(b);
+    }
+}
+
 void WireControls(QWidget* root) {
     if (!root) return;
+    GroupOptions(root);
     if (!root->property(kWiredProperty).isValid()) {
         ApplyKeys(root);
         WireOne(root);

@@ -44,6 +44,14 @@ const char kProbeSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
    <item><widget class="QLabel" name="label_missing"><property name="text"><string>no_such_key_text</string></property></widget></item>
    <item><widget class="QRadioButton" name="opt_1"><property name="text"><string>ok_text</string></property></widget></item>
    <item><widget class="QRadioButton" name="opt_2"><property name="text"><string>cancel_text</string></property></widget></item>
+   <item><widget class="QWidget" name="nav_a"><layout class="QHBoxLayout" name="na">
+     <item><widget class="QPushButton" name="nav_1"><property name="group" stdset="0"><string>nav</string></property></widget></item>
+     <item><widget class="QRadioButton" name="rate_1"><property name="group" stdset="0"><string>rate</string></property></widget></item>
+    </layout></widget></item>
+   <item><widget class="QWidget" name="nav_b"><layout class="QHBoxLayout" name="nb">
+     <item><widget class="QPushButton" name="nav_2"><property name="group" stdset="0"><string>nav</string></property></widget></item>
+     <item><widget class="QRadioButton" name="rate_2"><property name="group" stdset="0"><string>rate</string></property></widget></item>
+    </layout></widget></item>
    <item><widget class="QCheckBox" name="check_1"><property name="text"><string>ok_text</string></property></widget></item>
    <item><widget class="QSlider" name="slider_1">
      <property name="orientation"><enum>Qt::Horizontal</enum></property>
@@ -181,6 +189,24 @@ TEST_F(ToolkitTest, ButtonsOptionsAndChecksNotifyLikeAUser) {
     EXPECT_EQ(wnd.seen.size(), 1u);
     C("check_1").SetCheck(true, true);
     EXPECT_EQ(wnd.Count("checkclick", "check_1"), 1);
+}
+
+TEST_F(ToolkitTest, OptionGroupsAreNamedNotByParent) {
+    // nav_1 / nav_2 (buttons) and rate_1 / rate_2 (radios) sit in two containers, grouped by name.
+    Click(W<QWidget>("nav_1"));
+    Click(W<QWidget>("rate_2"));
+    Click(W<QWidget>("nav_2"));
+    EXPECT_FALSE(C("nav_1").IsSelected());
+    EXPECT_TRUE(C("nav_2").IsSelected());
+    EXPECT_TRUE(C("rate_2").IsSelected()) << "another group is untouched";
+    C("rate_1").Select(true);
+    EXPECT_FALSE(C("rate_2").IsSelected());
+    EXPECT_TRUE(C("nav_2").IsSelected());
+    std::vector<QString> selected;
+    for (const auto& n : wnd.Of("selectchanged")) selected.push_back(n.sender);
+    EXPECT_EQ(selected, (std::vector<QString>{"nav_1", "rate_2", "nav_2", "rate_1"}));
+    C("nav_2").Select(false);
+    EXPECT_FALSE(C("nav_2").IsSelected()) << "an exclusive group can still be cleared from code";
 }
 
 TEST_F(ToolkitTest, SliderReportsDragAndReleaseSeparately) {
