@@ -11,6 +11,8 @@
 #include <fstream>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -51,6 +53,19 @@ TEST_F(MainWindowTest, StartsConnectedWithItsDataAndPages) {
         EXPECT_EQ(wnd->PM().GetVirtualWnd(QString::fromLatin1(page)), wnd->page(QString::fromLatin1(page))) << page;
     // The start-up register rewrite reached the mouse.
     EXPECT_TRUE(WaitUntil([&] { return !mouse.LogLines().empty() || MouseState()["accepted"].get<int>() > 0; }));
+}
+
+TEST_F(MainWindowTest, ScreenshotForAPerson) {
+    Start();
+    Click("performance_btn");
+    test::Pump(50);
+    const QImage shot = wnd->GetWidget()->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(800, 572));
+    // Not one flat colour: the skin and theme were applied.
+    EXPECT_NE(shot.pixel(20, 20), shot.pixel(400, 530));
+    const std::string out = std::string(PL_BIN_DIR) + "/../screenshots";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(shot.save(QString::fromStdString(out + "/main_window.png")));
 }
 
 TEST_F(MainWindowTest, PageNavigation) {
