@@ -1,12 +1,12 @@
 #pragma once
 // The program's message box: a title key and a text key, OK / Cancel, modal.
-#include <QtCore/QString>
 #include "ui/window.h"
+#include <QtCore/QString>
 
 namespace pl {
 
 class CMsgWnd : public ui::WindowImplBase {
-public:
+  public:
     explicit CMsgWnd(bool selfDelete = false) : selfDelete_(selfDelete) {}
 
     void SetTitleKey(const QString& key) { titleKey_ = key; }
@@ -20,7 +20,7 @@ public:
     void Notify(ui::TNotify& msg) override;
     void OnFinalMessage() override;
 
-private:
+  private:
     QString titleKey_, textKey_;
     bool selfDelete_;
     ui::Control okBtn_, cancelBtn_, exitBtn_, labelTitle_, labelString_;

@@ -13,14 +13,17 @@ long long LeadingInteger(const QString& text) {
     const QString t = text.trimmed();
     int i = 0;
     bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negative = t[i++] == QLatin1Char('-');
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
     long long v = 0;
     bool any = false;
     for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
         any = true;
-        if (v < 1000000) v = v * 10 + (t[i].unicode() - '0');
+        if (v < 1000000)
+            v = v * 10 + (t[i].unicode() - '0');
     }
-    if (!any) return 0;
+    if (!any)
+        return 0;
     return negative ? -v : v;
 }
 
@@ -35,14 +38,16 @@ void CSelectColorWnd::InitWindow() {
     gEdit_ = FindControl(QStringLiteral("g_edit"));
     bEdit_ = FindControl(QStringLiteral("b_edit"));
     palette_ = FindControl(QStringLiteral("color_Pallet"));
-    for (ui::Control* e : {&rEdit_, &gEdit_, &bEdit_}) e->SetMaxChar(4);
+    for (ui::Control* e : {&rEdit_, &gEdit_, &bEdit_})
+        e->SetMaxChar(4);
     palette_.SetSelectColor(color_);
     ShowColor(true);
 }
 
 void CSelectColorWnd::ShowColor(bool edits) {
     current_.SetBkColor(color_);
-    if (!edits) return;
+    if (!edits)
+        return;
     rEdit_.SetText(QString::number((color_ >> 16) & 0xFF));
     gEdit_.SetText(QString::number((color_ >> 8) & 0xFF));
     bEdit_.SetText(QString::number(color_ & 0xFF));
@@ -63,8 +68,10 @@ void CSelectColorWnd::OnEditChanged(ui::Control edit, int shift) {
 void CSelectColorWnd::Notify(ui::TNotify& msg) {
     const QString& s = msg.sender;
     if (msg.type == QLatin1String(ui::notify::kClick)) {
-        if (s == QLatin1String("ok_btn")) Close(ui::kResultOk);
-        else if (s == QLatin1String("cancel_btn") || s == QLatin1String("exit_btn")) Close(ui::kResultCancel);
+        if (s == QLatin1String("ok_btn"))
+            Close(ui::kResultOk);
+        else if (s == QLatin1String("cancel_btn") || s == QLatin1String("exit_btn"))
+            Close(ui::kResultCancel);
     } else if (msg.type == QLatin1String(ui::notify::kColorChanged) ||
                msg.type == QLatin1String(ui::notify::kColorChangedButtonUp)) {
         if (s == QLatin1String("color_Pallet")) {
@@ -72,22 +79,28 @@ void CSelectColorWnd::Notify(ui::TNotify& msg) {
             ShowColor(true);
         }
     } else if (msg.type == QLatin1String(ui::notify::kTextChanged)) {
-        if (s == QLatin1String("r_edit")) OnEditChanged(rEdit_, 16);
-        else if (s == QLatin1String("g_edit")) OnEditChanged(gEdit_, 8);
-        else if (s == QLatin1String("b_edit")) OnEditChanged(bEdit_, 0);
+        if (s == QLatin1String("r_edit"))
+            OnEditChanged(rEdit_, 16);
+        else if (s == QLatin1String("g_edit"))
+            OnEditChanged(gEdit_, 8);
+        else if (s == QLatin1String("b_edit"))
+            OnEditChanged(bEdit_, 0);
     }
 }
 
 void CSelectColorWnd::OnFinalMessage() {
-    if (selfDelete_) delete this;
+    if (selfDelete_)
+        delete this;
 }
 
 bool CSelectColorWnd::Pick(ui::WindowImplBase* owner, uint32_t& argb) {
     CSelectColorWnd dlg;
     dlg.SetColor(argb);
-    if (!dlg.Create(owner, QStringLiteral("SelectColorWnd"), ui::kWindowTool)) return false;
+    if (!dlg.Create(owner, QStringLiteral("SelectColorWnd"), ui::kWindowTool))
+        return false;
     dlg.CenterWindow();
-    if (dlg.ShowModal() != ui::kResultOk) return false;
+    if (dlg.ShowModal() != ui::kResultOk)
+        return false;
     argb = dlg.GetColor();
     return true;
 }

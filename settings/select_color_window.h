@@ -1,13 +1,13 @@
 #pragma once
 // The colour picker dialog: a palette and red / green / blue edits.
-#include <cstdint>
-#include <QtCore/QString>
 #include "ui/window.h"
+#include <QtCore/QString>
+#include <cstdint>
 
 namespace pl {
 
 class CSelectColorWnd : public ui::WindowImplBase {
-public:
+  public:
     explicit CSelectColorWnd(bool selfDelete = false) : selfDelete_(selfDelete) {}
 
     // 0xAARRGGBB. Set before Create; read after ShowModal returned 1. Colours made by the
@@ -24,7 +24,7 @@ public:
     // Picks a colour modally; true and colour updated on OK, colour untouched otherwise.
     static bool Pick(ui::WindowImplBase* owner, uint32_t& argb);
 
-private:
+  private:
     void ShowColor(bool edits);
     void OnEditChanged(ui::Control edit, int shift);
 

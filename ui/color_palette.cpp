@@ -1,18 +1,18 @@
 #include "ui/color_palette.h"
 
-#include <algorithm>
-#include <cmath>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace pl::ui {
 namespace {
 
 constexpr int kStripWidth = 18;
 constexpr int kGap = 12;
-constexpr int kMargin = 6;  // room for the markers at the edges
+constexpr int kMargin = 6; // room for the markers at the edges
 constexpr qreal kRadius = 6;
 
 } // namespace
@@ -23,8 +23,12 @@ ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent) {
     SetSelectColor(argb_);
 }
 
-QSize ColorPalette::sizeHint() const { return {260, 200}; }
-QSize ColorPalette::minimumSizeHint() const { return {120, 80}; }
+QSize ColorPalette::sizeHint() const {
+    return {260, 200};
+}
+QSize ColorPalette::minimumSizeHint() const {
+    return {120, 80};
+}
 
 QRect ColorPalette::HueStripRect() const {
     return QRect(width() - kMargin - kStripWidth, kMargin, kStripWidth, std::max(1, height() - 2 * kMargin));
@@ -39,15 +43,18 @@ void ColorPalette::SetSelectColor(uint32_t argb) {
     argb_ = argb;
     const QColor c = QColor::fromRgba(argb);
     const float h = c.hsvHueF();
-    if (h >= 0) hue_ = h;  // grey keeps the hue the markers had
-    if (c.valueF() > 0) sat_ = c.hsvSaturationF();
+    if (h >= 0)
+        hue_ = h; // grey keeps the hue the markers had
+    if (c.valueF() > 0)
+        sat_ = c.hsvSaturationF();
     val_ = c.valueF();
     update();
 }
 
 void ColorPalette::RebuildField() {
     const QRect r = FieldRect();
-    if (field_.size() == r.size() && fieldHue_ == hue_) return;
+    if (field_.size() == r.size() && fieldHue_ == hue_)
+        return;
     field_ = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
     field_.fill(Qt::transparent);
     QPainter p(&field_);
@@ -76,7 +83,8 @@ void ColorPalette::paintEvent(QPaintEvent*) {
 
     const QRect s = HueStripRect();
     QLinearGradient hue(0, s.top(), 0, s.bottom());
-    for (int i = 0; i <= 6; ++i) hue.setColorAt(i / 6.0, QColor::fromHsvF(std::min(i / 6.0, 0.9999), 1, 1));
+    for (int i = 0; i <= 6; ++i)
+        hue.setColorAt(i / 6.0, QColor::fromHsvF(std::min(i / 6.0, 0.9999), 1, 1));
     p.setPen(Qt::NoPen);
     p.setBrush(hue);
     p.drawRoundedRect(s, kRadius, kRadius);
@@ -112,28 +120,36 @@ void ColorPalette::PickAt(QPoint pos) {
 }
 
 void ColorPalette::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton)
+        return;
     const QPoint pos = e->position().toPoint();
-    if (HueStripRect().adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(pos)) drag_ = Drag::Hue;
-    else if (FieldRect().adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(pos)) drag_ = Drag::Field;
-    else return;
+    if (HueStripRect().adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(pos))
+        drag_ = Drag::Hue;
+    else if (FieldRect().adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(pos))
+        drag_ = Drag::Field;
+    else
+        return;
     PickAt(pos);
     emit colorChanged(argb_);
 }
 
 void ColorPalette::mouseMoveEvent(QMouseEvent* e) {
-    if (drag_ == Drag::None || !(e->buttons() & Qt::LeftButton)) return;
+    if (drag_ == Drag::None || !(e->buttons() & Qt::LeftButton))
+        return;
     PickAt(e->position().toPoint());
     emit colorChanged(argb_);
 }
 
 void ColorPalette::mouseReleaseEvent(QMouseEvent* e) {
-    if (drag_ == Drag::None || e->button() != Qt::LeftButton) return;
+    if (drag_ == Drag::None || e->button() != Qt::LeftButton)
+        return;
     PickAt(e->position().toPoint());
     drag_ = Drag::None;
     emit colorChangedButtonUp(argb_);
 }
 
-void ColorPalette::resizeEvent(QResizeEvent*) { fieldHue_ = -1; }
+void ColorPalette::resizeEvent(QResizeEvent*) {
+    fieldHue_ = -1;
+}
 
 } // namespace pl::ui

@@ -2,15 +2,15 @@
 // The colour palette: a hue strip beside a saturation/value field. Dragging reports
 // colorChanged at every move, releasing reports colorChangedButtonUp. Skins use it through the
 // custom widget class "ColorPalette" (registered with the loader by InitToolkit).
-#include <cstdint>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
+#include <cstdint>
 
 namespace pl::ui {
 
 class ColorPalette : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ColorPalette(QWidget* parent = nullptr);
 
     // 0xAARRGGBB. Setting it moves the markers and raises no signal; the value is kept exactly
@@ -20,21 +20,21 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    QRect HueStripRect() const;   // widget coordinates, for tests and the look
+    QRect HueStripRect() const; // widget coordinates, for tests and the look
     QRect FieldRect() const;
 
-signals:
+  signals:
     void colorChanged(uint32_t argb);
     void colorChangedButtonUp(uint32_t argb);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
-private:
+  private:
     enum class Drag { None, Hue, Field };
     void PickAt(QPoint p);
     void RebuildField();

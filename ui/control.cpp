@@ -1,9 +1,7 @@
 #include "ui/control.h"
 
-#include <algorithm>
-#include <map>
-#include <optional>
 #include <QtCore/QTimer>
+#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -17,7 +15,9 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
-#include <QtGui/QStandardItemModel>
+#include <algorithm>
+#include <map>
+#include <optional>
 
 #include "ui/color_palette.h"
 #include "ui/internal.h"
@@ -32,39 +32,49 @@ constexpr int kComboKeyRole = Qt::UserRole + 101;
 
 // Combo item heights: the combo's own delegate ignores a size hint stored with the item.
 class FixedHeightDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         const QVariant fixed = index.data(Qt::SizeHintRole);
-        if (fixed.isValid() && fixed.toSize().height() > 0) s.setHeight(fixed.toSize().height());
+        if (fixed.isValid() && fixed.toSize().height() > 0)
+            s.setHeight(fixed.toSize().height());
         return s;
     }
 };
 
-QString TimerName(int id) { return QStringLiteral("pl_timer_%1").arg(id); }
+QString TimerName(int id) {
+    return QStringLiteral("pl_timer_%1").arg(id);
+}
 
 QLabel* MakeTextRow(const QString& text, bool lookup) {
     auto* label = new QLabel;
     label->setProperty("listrow", true);
     label->setProperty("resourcetext", lookup);
-    if (lookup) detail::ShowKeyText(label, text);
-    else label->setText(text);
+    if (lookup)
+        detail::ShowKeyText(label, text);
+    else
+        label->setText(text);
     return label;
 }
 
 } // namespace
 
-QString Control::Name() const { return w_ ? w_->objectName() : QString(); }
+QString Control::Name() const {
+    return w_ ? w_->objectName() : QString();
+}
 
 Control Control::Find(const QString& name) const {
-    if (!w_ || name.isEmpty()) return Control();
+    if (!w_ || name.isEmpty())
+        return Control();
     return Control(w_->findChild<QWidget*>(name));
 }
 
 void Control::SetText(const QString& text) {
-    if (!w_) return;
-    if (detail::LookupOn(w_)) detail::ShowKeyText(w_, text);
+    if (!w_)
+        return;
+    if (detail::LookupOn(w_))
+        detail::ShowKeyText(w_, text);
     else {
         w_->setProperty("pl_textkey", QVariant());
         detail::RawSetText(w_, text);
@@ -72,56 +82,74 @@ void Control::SetText(const QString& text) {
 }
 
 QString Control::GetText() const {
-    if (!w_) return {};
+    if (!w_)
+        return {};
     if (detail::LookupOn(w_)) {
         const QVariant key = w_->property("pl_textkey");
-        if (key.isValid()) return key.toString();
+        if (key.isValid())
+            return key.toString();
     }
     return detail::RawText(w_);
 }
 
-QString Control::ShownText() const { return w_ ? detail::RawText(w_) : QString(); }
+QString Control::ShownText() const {
+    return w_ ? detail::RawText(w_) : QString();
+}
 
 void Control::SetResourceText(bool lookup) {
-    if (!w_ || IsResourceText() == lookup) return;
+    if (!w_ || IsResourceText() == lookup)
+        return;
     const QString current = GetText();
     w_->setProperty("resourcetext", lookup);
     SetText(current);
 }
 
-bool Control::IsResourceText() const { return w_ && detail::LookupOn(w_); }
+bool Control::IsResourceText() const {
+    return w_ && detail::LookupOn(w_);
+}
 
 void Control::SetToolTip(const QString& key) {
-    if (!w_) return;
+    if (!w_)
+        return;
     w_->setProperty("pl_tipkey", key);
     w_->setToolTip(pl::ui::GetText(key));
 }
 
 void Control::SetMaxChar(int n) {
-    if (auto* e = as<QLineEdit>()) e->setMaxLength(n);
+    if (auto* e = as<QLineEdit>())
+        e->setMaxLength(n);
 }
 
 void Control::SetVisible(bool visible) {
-    if (w_) w_->setVisible(visible);
+    if (w_)
+        w_->setVisible(visible);
 }
 
-bool Control::IsVisible() const { return w_ && !w_->isHidden(); }
+bool Control::IsVisible() const {
+    return w_ && !w_->isHidden();
+}
 
 void Control::SetEnabled(bool enabled) {
-    if (w_) w_->setEnabled(enabled);
+    if (w_)
+        w_->setEnabled(enabled);
 }
 
-bool Control::IsEnabled() const { return w_ && w_->isEnabled(); }
+bool Control::IsEnabled() const {
+    return w_ && w_->isEnabled();
+}
 
 void Control::SetFocus() {
-    if (w_) w_->setFocus(Qt::OtherFocusReason);
+    if (w_)
+        w_->setFocus(Qt::OtherFocusReason);
 }
 
 void Control::Select(bool selected, bool notify) {
     auto* b = as<QAbstractButton>();
-    if (!b) return;
+    if (!b)
+        return;
     std::optional<detail::SuppressNotify> quiet;
-    if (!notify) quiet.emplace();
+    if (!notify)
+        quiet.emplace();
     if (!selected && b->group() && b->group()->exclusive()) {
         // An exclusive group refuses to uncheck its checked button; do it the long way.
         QButtonGroup* g = b->group();
@@ -136,7 +164,8 @@ void Control::Select(bool selected, bool notify) {
         b->setAutoExclusive(true);
         return;
     }
-    if (!b->isCheckable()) b->setCheckable(true);
+    if (!b->isCheckable())
+        b->setCheckable(true);
     b->setChecked(selected);
 }
 
@@ -147,55 +176,73 @@ bool Control::IsSelected() const {
 
 void Control::SetCheck(bool checked, bool notify) {
     auto* b = as<QAbstractButton>();
-    if (!b || b->isChecked() == checked) return;
+    if (!b || b->isChecked() == checked)
+        return;
     {
         detail::SuppressNotify quiet;
         b->setChecked(checked);
     }
-    if (notify) detail::Raise(b, notify::kCheckClick, checked ? 1 : 0);
+    if (notify)
+        detail::Raise(b, notify::kCheckClick, checked ? 1 : 0);
 }
 
-bool Control::GetCheck() const { return IsSelected(); }
+bool Control::GetCheck() const {
+    return IsSelected();
+}
 
 void Control::SetMinValue(int v) {
     detail::SuppressNotify quiet;
-    if (auto* s = as<QAbstractSlider>()) s->setMinimum(v);
-    else if (auto* p = as<QProgressBar>()) p->setMinimum(v);
+    if (auto* s = as<QAbstractSlider>())
+        s->setMinimum(v);
+    else if (auto* p = as<QProgressBar>())
+        p->setMinimum(v);
 }
 
 void Control::SetMaxValue(int v) {
     detail::SuppressNotify quiet;
-    if (auto* s = as<QAbstractSlider>()) s->setMaximum(v);
-    else if (auto* p = as<QProgressBar>()) p->setMaximum(v);
+    if (auto* s = as<QAbstractSlider>())
+        s->setMaximum(v);
+    else if (auto* p = as<QProgressBar>())
+        p->setMaximum(v);
 }
 
 void Control::SetRange(int min, int max) {
     detail::SuppressNotify quiet;
-    if (auto* s = as<QAbstractSlider>()) s->setRange(min, max);
-    else if (auto* p = as<QProgressBar>()) p->setRange(min, max);
+    if (auto* s = as<QAbstractSlider>())
+        s->setRange(min, max);
+    else if (auto* p = as<QProgressBar>())
+        p->setRange(min, max);
 }
 
 int Control::GetMinValue() const {
-    if (auto* s = as<QAbstractSlider>()) return s->minimum();
-    if (auto* p = as<QProgressBar>()) return p->minimum();
+    if (auto* s = as<QAbstractSlider>())
+        return s->minimum();
+    if (auto* p = as<QProgressBar>())
+        return p->minimum();
     return 0;
 }
 
 int Control::GetMaxValue() const {
-    if (auto* s = as<QAbstractSlider>()) return s->maximum();
-    if (auto* p = as<QProgressBar>()) return p->maximum();
+    if (auto* s = as<QAbstractSlider>())
+        return s->maximum();
+    if (auto* p = as<QProgressBar>())
+        return p->maximum();
     return 0;
 }
 
 void Control::SetValue(int v) {
     detail::SuppressNotify quiet;
-    if (auto* s = as<QAbstractSlider>()) s->setValue(v);
-    else if (auto* p = as<QProgressBar>()) p->setValue(v);
+    if (auto* s = as<QAbstractSlider>())
+        s->setValue(v);
+    else if (auto* p = as<QProgressBar>())
+        p->setValue(v);
 }
 
 int Control::GetValue() const {
-    if (auto* s = as<QAbstractSlider>()) return s->value();
-    if (auto* p = as<QProgressBar>()) return p->value();
+    if (auto* s = as<QAbstractSlider>())
+        return s->value();
+    if (auto* p = as<QProgressBar>())
+        return p->value();
     return 0;
 }
 
@@ -206,16 +253,20 @@ int Control::AddItem(const QString& text, int height, bool lookup) {
         // first SelectItem then notifies.
         const bool noneCurrent = c->currentIndex() < 0;
         c->addItem(lookup ? pl::ui::GetText(text) : text);
-        if (noneCurrent) c->setCurrentIndex(-1);
+        if (noneCurrent)
+            c->setCurrentIndex(-1);
         const int i = c->count() - 1;
-        if (lookup) c->setItemData(i, text, kComboKeyRole);
+        if (lookup)
+            c->setItemData(i, text, kComboKeyRole);
         if (height > 0) {
             c->setItemData(i, QSize(0, height), Qt::SizeHintRole);
-            if (!dynamic_cast<FixedHeightDelegate*>(c->itemDelegate())) c->setItemDelegate(new FixedHeightDelegate(c));
+            if (!dynamic_cast<FixedHeightDelegate*>(c->itemDelegate()))
+                c->setItemDelegate(new FixedHeightDelegate(c));
         }
         return i;
     }
-    if (as<QListWidget>()) return AddRow(MakeTextRow(text, lookup), height);
+    if (as<QListWidget>())
+        return AddRow(MakeTextRow(text, lookup), height);
     return -1;
 }
 
@@ -246,7 +297,8 @@ void Control::InsertRow(int index, QWidget* row, int height) {
 
 Control Control::Item(int index) const {
     auto* l = as<QListWidget>();
-    if (!l || index < 0 || index >= l->count()) return Control();
+    if (!l || index < 0 || index >= l->count())
+        return Control();
     return Control(l->itemWidget(l->item(index)));
 }
 
@@ -261,7 +313,8 @@ QString Control::ItemText(int index) const {
 
 void Control::SetItemText(int index, const QString& text) {
     if (auto* c = as<QComboBox>()) {
-        if (index < 0 || index >= c->count()) return;
+        if (index < 0 || index >= c->count())
+            return;
         if (c->itemData(index, kComboKeyRole).isValid()) {
             c->setItemData(index, text, kComboKeyRole);
             c->setItemText(index, pl::ui::GetText(text));
@@ -271,7 +324,8 @@ void Control::SetItemText(int index, const QString& text) {
         return;
     }
     Control row = Item(index);
-    if (row) row.SetText(text);
+    if (row)
+        row.SetText(text);
 }
 
 void Control::RemoveItem(int index) {
@@ -279,12 +333,15 @@ void Control::RemoveItem(int index) {
     // silently), so the page's next SelectItem notifies as it expects.
     detail::SuppressNotify quiet;
     if (auto* c = as<QComboBox>()) {
-        if (index < 0 || index >= c->count()) return;
+        if (index < 0 || index >= c->count())
+            return;
         const bool current = c->currentIndex() == index;
         c->removeItem(index);
-        if (current) c->setCurrentIndex(-1);
+        if (current)
+            c->setCurrentIndex(-1);
     } else if (auto* l = as<QListWidget>()) {
-        if (index < 0 || index >= l->count()) return;
+        if (index < 0 || index >= l->count())
+            return;
         const bool current = l->currentRow() == index;
         delete l->takeItem(index);
         if (current) {
@@ -296,27 +353,37 @@ void Control::RemoveItem(int index) {
 
 void Control::RemoveAll() {
     detail::SuppressNotify quiet;
-    if (auto* c = as<QComboBox>()) c->clear();
-    else if (auto* l = as<QListWidget>()) l->clear();
+    if (auto* c = as<QComboBox>())
+        c->clear();
+    else if (auto* l = as<QListWidget>())
+        l->clear();
 }
 
 int Control::GetCount() const {
-    if (auto* c = as<QComboBox>()) return c->count();
-    if (auto* l = as<QListWidget>()) return l->count();
-    if (auto* s = as<QStackedWidget>()) return s->count();
-    if (auto* t = as<QTabWidget>()) return t->count();
+    if (auto* c = as<QComboBox>())
+        return c->count();
+    if (auto* l = as<QListWidget>())
+        return l->count();
+    if (auto* s = as<QStackedWidget>())
+        return s->count();
+    if (auto* t = as<QTabWidget>())
+        return t->count();
     return 0;
 }
 
 void Control::SelectItem(int index, bool notify, bool takeFocus) {
-    if (!w_) return;
+    if (!w_)
+        return;
     std::optional<detail::SuppressNotify> quiet;
-    if (!notify || index < 0) quiet.emplace();
+    if (!notify || index < 0)
+        quiet.emplace();
     if (auto* c = as<QComboBox>()) {
-        if (index >= c->count()) return;
+        if (index >= c->count())
+            return;
         c->setCurrentIndex(index);
     } else if (auto* l = as<QListWidget>()) {
-        if (index >= l->count()) return;
+        if (index >= l->count())
+            return;
         if (index < 0) {
             l->setCurrentRow(-1);
             l->clearSelection();
@@ -324,35 +391,46 @@ void Control::SelectItem(int index, bool notify, bool takeFocus) {
             l->setCurrentRow(index);
         }
     } else if (auto* s = as<QStackedWidget>()) {
-        if (index >= 0 && index < s->count()) s->setCurrentIndex(index);
+        if (index >= 0 && index < s->count())
+            s->setCurrentIndex(index);
     } else if (auto* t = as<QTabWidget>()) {
-        if (index >= 0 && index < t->count()) t->setCurrentIndex(index);
+        if (index >= 0 && index < t->count())
+            t->setCurrentIndex(index);
     } else {
         return;
     }
-    if (takeFocus) w_->setFocus(Qt::OtherFocusReason);
+    if (takeFocus)
+        w_->setFocus(Qt::OtherFocusReason);
 }
 
 int Control::GetCurSel() const {
-    if (auto* c = as<QComboBox>()) return c->currentIndex();
-    if (auto* l = as<QListWidget>()) return l->currentRow();
-    if (auto* s = as<QStackedWidget>()) return s->currentIndex();
-    if (auto* t = as<QTabWidget>()) return t->currentIndex();
+    if (auto* c = as<QComboBox>())
+        return c->currentIndex();
+    if (auto* l = as<QListWidget>())
+        return l->currentRow();
+    if (auto* s = as<QStackedWidget>())
+        return s->currentIndex();
+    if (auto* t = as<QTabWidget>())
+        return t->currentIndex();
     return -1;
 }
 
 void Control::EnsureVisible(int index) {
     auto* l = as<QListWidget>();
-    if (l && index >= 0 && index < l->count()) l->scrollToItem(l->item(index));
+    if (l && index >= 0 && index < l->count())
+        l->scrollToItem(l->item(index));
 }
 
 void Control::ScrollToEnd() {
-    if (auto* l = as<QListWidget>()) l->scrollToBottom();
+    if (auto* l = as<QListWidget>())
+        l->scrollToBottom();
 }
 
 void Control::SetBkColor(uint32_t argb) {
-    if (!w_) return;
-    if (!w_->property("pl_basesheet").isValid()) w_->setProperty("pl_basesheet", w_->styleSheet());
+    if (!w_)
+        return;
+    if (!w_->property("pl_basesheet").isValid())
+        w_->setProperty("pl_basesheet", w_->styleSheet());
     const QString base = w_->property("pl_basesheet").toString();
     w_->setProperty("pl_bkcolor", argb == 0 ? QVariant() : QVariant(uint(argb)));
     if (argb == 0) {
@@ -369,18 +447,23 @@ void Control::SetBkColor(uint32_t argb) {
 }
 
 uint32_t Control::GetBkColor() const {
-    if (!w_) return 0;
+    if (!w_)
+        return 0;
     return w_->property("pl_bkcolor").toUInt();
 }
 
 void Control::SetBkImage(const QString& spec) {
-    if (w_) detail::InstallBkImage(w_, spec);
+    if (w_)
+        detail::InstallBkImage(w_, spec);
 }
 
-QString Control::GetBkImage() const { return w_ ? w_->property("pl_bkimage").toString() : QString(); }
+QString Control::GetBkImage() const {
+    return w_ ? w_->property("pl_bkimage").toString() : QString();
+}
 
 void Control::SetSelectColor(uint32_t argb) {
-    if (auto* p = as<ColorPalette>()) p->SetSelectColor(argb);
+    if (auto* p = as<ColorPalette>())
+        p->SetSelectColor(argb);
 }
 
 uint32_t Control::GetSelectColor() const {
@@ -389,19 +472,22 @@ uint32_t Control::GetSelectColor() const {
 }
 
 void Control::SetTimer(int id, int ms) {
-    if (!w_) return;
+    if (!w_)
+        return;
     auto* t = w_->findChild<QTimer*>(TimerName(id), Qt::FindDirectChildrenOnly);
     if (!t) {
         t = new QTimer(w_);
         t->setObjectName(TimerName(id));
         QWidget* w = w_;
-        QObject::connect(t, &QTimer::timeout, w, [w, id] { detail::Raise(w, notify::kTimer, uintptr_t(id), id); });
+        QObject::connect(t, &QTimer::timeout, w,
+                         [w, id] { detail::Raise(w, notify::kTimer, uintptr_t(id), id); });
     }
     t->start(std::max(ms, 0));
 }
 
 void Control::KillTimer(int id) {
-    if (!w_) return;
+    if (!w_)
+        return;
     if (auto* t = w_->findChild<QTimer*>(TimerName(id), Qt::FindDirectChildrenOnly)) {
         t->stop();
         t->setObjectName(QString());
@@ -410,7 +496,8 @@ void Control::KillTimer(int id) {
 }
 
 bool Control::HasTimer(int id) const {
-    if (!w_) return false;
+    if (!w_)
+        return false;
     auto* t = w_->findChild<QTimer*>(TimerName(id), Qt::FindDirectChildrenOnly);
     return t && t->isActive();
 }

@@ -8,15 +8,15 @@
 //   QButtonGroup / with autoExclusive, check box QCheckBox, edit QLineEdit, slider QSlider,
 //   progress QProgressBar, combo QComboBox, list QListWidget, tab layout QStackedWidget or
 //   QTabWidget, container any QWidget / QFrame, colour palette pl::ui::ColorPalette.
-#include <cstdint>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
+#include <cstdint>
 
 namespace pl::ui {
 
 class Control {
-public:
+  public:
     Control() = default;
     explicit Control(QWidget* w) : w_(w) {}
 
@@ -40,12 +40,12 @@ public:
     QString ShownText() const;
     void SetResourceText(bool lookup);
     bool IsResourceText() const;
-    void SetToolTip(const QString& key);  // looked up like SetText
-    void SetMaxChar(int n);                // edits
+    void SetToolTip(const QString& key); // looked up like SetText
+    void SetMaxChar(int n);              // edits
 
     // --- state --------------------------------------------------------------------------
     void SetVisible(bool visible);
-    bool IsVisible() const;  // the control's own flag (true even while its window is hidden)
+    bool IsVisible() const; // the control's own flag (true even while its window is hidden)
     void SetEnabled(bool enabled);
     bool IsEnabled() const;
     void SetFocus();
@@ -80,14 +80,14 @@ public:
     void SetItemText(int index, const QString& text);
     // No notification; removing the current item leaves none current (GetCurSel() == -1).
     void RemoveItem(int index);
-    void RemoveAll();            // no notification
+    void RemoveAll(); // no notification
     int GetCount() const;
     // Combos, lists and tab layouts. notify=true raises "itemselect" (combo, list) as the user's
     // choice does; -1 clears the selection (never notifies). takeFocus=false keeps focus where it is.
     void SelectItem(int index, bool notify = true, bool takeFocus = false);
     int GetCurSel() const;
-    void EnsureVisible(int index);  // lists: scroll the item into view
-    void ScrollToEnd();             // lists
+    void EnsureVisible(int index); // lists: scroll the item into view
+    void ScrollToEnd();            // lists
 
     // --- looks ---------------------------------------------------------------------------
     // 0xAARRGGBB; 0 clears it (the theme's background shows again).
@@ -110,7 +110,7 @@ public:
     void KillTimer(int id);
     bool HasTimer(int id) const;
 
-private:
+  private:
     QPointer<QWidget> w_;
 };
 

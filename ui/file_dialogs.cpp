@@ -7,14 +7,18 @@ namespace {
 
 std::optional<QString> Run(QWidget* parent, const FileDialogRequest& r, bool save) {
     QFileDialog dialog(parent, r.title, r.startDir, r.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);  // follows the program's theme
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true); // follows the program's theme
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
-    if (!r.defaultName.isEmpty()) dialog.selectFile(r.defaultName);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!r.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(r.defaultSuffix);
+    if (!r.defaultName.isEmpty())
+        dialog.selectFile(r.defaultName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
     const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    if (files.isEmpty() || files.front().isEmpty())
+        return std::nullopt;
     return files.front();
 }
 
@@ -32,11 +36,13 @@ std::optional<QString> QtFileDialogs::SaveFile(QWidget* parent, const FileDialog
 }
 
 std::optional<QString> ScriptedFileDialogs::Next() {
-    if (answers_.empty()) return std::nullopt;
+    if (answers_.empty())
+        return std::nullopt;
     const bool chosen = answers_.front().has_value();
     const QString path = chosen ? *answers_.front() : QString();
     answers_.pop_front();
-    if (!chosen) return std::nullopt;
+    if (!chosen)
+        return std::nullopt;
     return path;
 }
 
@@ -50,7 +56,9 @@ std::optional<QString> ScriptedFileDialogs::SaveFile(QWidget*, const FileDialogR
     return Next();
 }
 
-IFileDialogs& FileDialogs() { return *g_dialogs; }
+IFileDialogs& FileDialogs() {
+    return *g_dialogs;
+}
 
 IFileDialogs* SetFileDialogs(IFileDialogs* dialogs) {
     IFileDialogs* old = g_dialogs;

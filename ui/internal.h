@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the toolkit's own sources; not for pages.
-#include <cstdint>
 #include <QtCore/QString>
+#include <cstdint>
 
 class QWidget;
 
@@ -18,8 +18,8 @@ struct SuppressNotify {
 };
 
 // Text lookup rules shared by the loader and the facade.
-bool TakesLookup(const QWidget* w);      // the kind shows keys (labels, buttons, ...)
-bool LookupOn(const QWidget* w);         // kind and not switched off
+bool TakesLookup(const QWidget* w); // the kind shows keys (labels, buttons, ...)
+bool LookupOn(const QWidget* w);    // kind and not switched off
 void ShowKeyText(QWidget* w, const QString& key);
 void RawSetText(QWidget* w, const QString& text);
 QString RawText(const QWidget* w);

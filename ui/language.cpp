@@ -14,7 +14,8 @@ bool Language::LoadFromString(const QString& xml, QString* error) {
     bool sawRoot = false;
     while (!r.atEnd()) {
         r.readNext();
-        if (!r.isStartElement()) continue;
+        if (!r.isStartElement())
+            continue;
         if (!sawRoot) {
             if (r.name() != u"language") {
                 r.raiseError(QStringLiteral("the root element is not <language>"));
@@ -27,14 +28,17 @@ bool Language::LoadFromString(const QString& xml, QString* error) {
         if (r.name() == u"text") {
             const QString key = r.attributes().value(QLatin1String("key")).toString();
             const QString value = r.readElementText();
-            if (r.hasError()) break;
-            if (key.isEmpty()) continue;
+            if (r.hasError())
+                break;
+            if (key.isEmpty())
+                continue;
             texts[key] = value;
         } else {
             r.skipCurrentElement();
         }
     }
-    if (!r.hasError() && !sawRoot) r.raiseError(QStringLiteral("empty document"));
+    if (!r.hasError() && !sawRoot)
+        r.raiseError(QStringLiteral("empty document"));
     if (r.hasError()) {
         if (error)
             *error = QStringLiteral("line %1: %2").arg(r.lineNumber()).arg(r.errorString());
@@ -48,18 +52,23 @@ bool Language::LoadFromString(const QString& xml, QString* error) {
 bool Language::Load(const QString& path, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+        if (error)
+            *error = f.errorString();
         return false;
     }
     return LoadFromString(QString::fromUtf8(f.readAll()), error);
 }
 
-bool Language::Has(QStringView key) const { return texts_.find(key) != texts_.end(); }
+bool Language::Has(QStringView key) const {
+    return texts_.find(key) != texts_.end();
+}
 
 QString Language::Text(QStringView key) const {
-    if (key.isEmpty()) return {};
+    if (key.isEmpty())
+        return {};
     auto it = texts_.find(key);
-    if (it == texts_.end()) return QLatin1Char('[') + key.toString() + QLatin1Char(']');
+    if (it == texts_.end())
+        return QLatin1Char('[') + key.toString() + QLatin1Char(']');
     return it->second;
 }
 
@@ -70,7 +79,8 @@ std::string Language::GetText(std::string_view key) const {
 std::vector<QString> Language::Keys() const {
     std::vector<QString> keys;
     keys.reserve(texts_.size());
-    for (const auto& [k, v] : texts_) keys.push_back(k);
+    for (const auto& [k, v] : texts_)
+        keys.push_back(k);
     return keys;
 }
 
@@ -80,11 +90,14 @@ Language& CurrentLanguage() {
 }
 
 bool LoadLanguage(const QString& path) {
-    if (!CurrentLanguage().Load(path)) return false;
+    if (!CurrentLanguage().Load(path))
+        return false;
     detail::RefreshAllTexts();
     return true;
 }
 
-QString GetText(QStringView key) { return CurrentLanguage().Text(key); }
+QString GetText(QStringView key) {
+    return CurrentLanguage().Text(key);
+}
 
 } // namespace pl::ui

@@ -5,17 +5,17 @@
 //     ...
 //   </language>
 // A key that the file lacks shows as "[key]", so a missing text is visible, never blank.
+#include "platform/text_lookup.h"
+#include <QtCore/QString>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <QtCore/QString>
-#include "platform/text_lookup.h"
 
 namespace pl::ui {
 
 class Language : public pl::ITextLookup {
-public:
+  public:
     // Replaces the loaded texts; false (and the old texts kept) when the file cannot be read or
     // is not a language file. error, when given, receives the reason.
     bool Load(const QString& path, QString* error = nullptr);
@@ -25,11 +25,11 @@ public:
     bool Has(QStringView key) const;
     // The text of the key; "[key]" when it is missing; "" for an empty key.
     QString Text(QStringView key) const;
-    std::string GetText(std::string_view key) const override;  // UTF-8, same rules
+    std::string GetText(std::string_view key) const override; // UTF-8, same rules
     std::vector<QString> Keys() const;
     QString Name() const { return name_; }
 
-private:
+  private:
     std::map<QString, QString, std::less<>> texts_;
     QString name_;
 };

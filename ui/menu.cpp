@@ -1,7 +1,5 @@
 #include "ui/menu.h"
 
-#include <map>
-#include <mutex>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -10,6 +8,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMenu>
+#include <map>
+#include <mutex>
 
 #include "ui/language.h"
 #include "ui/messages.h"
@@ -35,7 +35,8 @@ intptr_t StoreCommand(MenuCommand cmd) {
 std::optional<MenuCommand> TakeMenuCommand(intptr_t id) {
     std::lock_guard<std::mutex> lock(g_commandsMutex);
     auto it = g_commands.find(id);
-    if (it == g_commands.end()) return std::nullopt;
+    if (it == g_commands.end())
+        return std::nullopt;
     MenuCommand cmd = std::move(it->second);
     g_commands.erase(it);
     return cmd;
@@ -46,18 +47,23 @@ struct MenuWnd::Impl {
     QPointer<QMenu> menu;
 
     QAction* FindAction(QMenu* m, const QString& name) const {
-        if (!m) return nullptr;
+        if (!m)
+            return nullptr;
         for (QAction* a : m->actions()) {
-            if (a->objectName() == name) return a;
-            if (QAction* sub = FindAction(a->menu(), name)) return sub;
+            if (a->objectName() == name)
+                return a;
+            if (QAction* sub = FindAction(a->menu(), name))
+                return sub;
         }
         return nullptr;
     }
 
     void Choose(QAction* a) {
         MenuCommand cmd{a->objectName(), a->text(), a->data().toString()};
-        if (menu) menu->hide();
-        if (owner) owner->PostMessage(kMsgMenuCommand, 0, StoreCommand(std::move(cmd)));
+        if (menu)
+            menu->hide();
+        if (owner)
+            owner->PostMessage(kMsgMenuCommand, 0, StoreCommand(std::move(cmd)));
     }
 
     bool Parse(QXmlStreamReader& r, QMenu* into) {
@@ -85,7 +91,8 @@ struct MenuWnd::Impl {
                 sub->menuAction()->setObjectName(name);
                 sub->menuAction()->setVisible(visible);
                 sub->menuAction()->setEnabled(enabled);
-                if (!Parse(r, sub)) return false;
+                if (!Parse(r, sub))
+                    return false;
             } else {
                 r.skipCurrentElement();
             }
@@ -94,9 +101,13 @@ struct MenuWnd::Impl {
     }
 };
 
-MenuWnd::MenuWnd(WindowImplBase* owner) : d_(std::make_unique<Impl>()) { d_->owner = owner; }
+MenuWnd::MenuWnd(WindowImplBase* owner) : d_(std::make_unique<Impl>()) {
+    d_->owner = owner;
+}
 
-MenuWnd::~MenuWnd() { delete d_->menu.data(); }
+MenuWnd::~MenuWnd() {
+    delete d_->menu.data();
+}
 
 bool MenuWnd::Load(const QString& file, QString* error) {
     delete d_->menu.data();
@@ -107,21 +118,26 @@ bool MenuWnd::Load(const QString& file, QString* error) {
     d_->menu->setAttribute(Qt::WA_TranslucentBackground);
     const QString clean = QDir::cleanPath(file);
     if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean.startsWith(QLatin1String(".."))) {
-        if (error) *error = QStringLiteral("not a menu name: %1").arg(file);
+        if (error)
+            *error = QStringLiteral("not a menu name: %1").arg(file);
         return false;
     }
     QFile f(ResourcePath(clean));
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
         return false;
     }
     QXmlStreamReader r(&f);
     if (!r.readNextStartElement() || r.name() != u"menu") {
-        if (error) *error = QStringLiteral("%1: the root element is not <menu>").arg(f.fileName());
+        if (error)
+            *error = QStringLiteral("%1: the root element is not <menu>").arg(f.fileName());
         return false;
     }
     if (!d_->Parse(r, d_->menu)) {
-        if (error) *error = QStringLiteral("%1 line %2: %3").arg(f.fileName()).arg(r.lineNumber()).arg(r.errorString());
+        if (error)
+            *error =
+                QStringLiteral("%1 line %2: %3").arg(f.fileName()).arg(r.lineNumber()).arg(r.errorString());
         d_->menu->clear();
         return false;
     }
@@ -129,29 +145,38 @@ bool MenuWnd::Load(const QString& file, QString* error) {
 }
 
 int MenuWnd::VisibleItemCount() const {
-    if (!d_->menu) return 0;
+    if (!d_->menu)
+        return 0;
     int n = 0;
     for (QAction* a : d_->menu->actions())
-        if (a->isVisible() && !a->isSeparator()) ++n;
+        if (a->isVisible() && !a->isSeparator())
+            ++n;
     return n;
 }
 
 void MenuWnd::SetItemVisible(const QString& name, bool visible) {
-    if (QAction* a = d_->FindAction(d_->menu, name)) a->setVisible(visible);
+    if (QAction* a = d_->FindAction(d_->menu, name))
+        a->setVisible(visible);
 }
 
 void MenuWnd::SetItemEnabled(const QString& name, bool enabled) {
-    if (QAction* a = d_->FindAction(d_->menu, name)) a->setEnabled(enabled);
+    if (QAction* a = d_->FindAction(d_->menu, name))
+        a->setEnabled(enabled);
 }
 
-bool MenuWnd::HasItem(const QString& name) const { return d_->FindAction(d_->menu, name) != nullptr; }
+bool MenuWnd::HasItem(const QString& name) const {
+    return d_->FindAction(d_->menu, name) != nullptr;
+}
 
 void MenuWnd::Popup(QPoint screenPos, unsigned align) {
-    if (!d_->menu) return;
+    if (!d_->menu)
+        return;
     const QSize size = d_->menu->sizeHint();
     QPoint p = screenPos;
-    if (align & kMenuAlignLeft) p.rx() -= size.width();
-    if (align & kMenuAlignTop) p.ry() -= size.height();
+    if (align & kMenuAlignLeft)
+        p.rx() -= size.width();
+    if (align & kMenuAlignTop)
+        p.ry() -= size.height();
     if (QScreen* s = QGuiApplication::screenAt(screenPos) ? QGuiApplication::screenAt(screenPos)
                                                           : QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
@@ -162,18 +187,24 @@ void MenuWnd::Popup(QPoint screenPos, unsigned align) {
 }
 
 void MenuWnd::Close() {
-    if (d_->menu) d_->menu->hide();
+    if (d_->menu)
+        d_->menu->hide();
 }
 
-bool MenuWnd::IsOpen() const { return d_->menu && d_->menu->isVisible(); }
+bool MenuWnd::IsOpen() const {
+    return d_->menu && d_->menu->isVisible();
+}
 
 bool MenuWnd::Trigger(const QString& name) {
     QAction* a = d_->FindAction(d_->menu, name);
-    if (!a || !a->isVisible() || !a->isEnabled() || a->menu()) return false;
+    if (!a || !a->isVisible() || !a->isEnabled() || a->menu())
+        return false;
     d_->Choose(a);
     return true;
 }
 
-QMenu* MenuWnd::GetMenu() const { return d_->menu; }
+QMenu* MenuWnd::GetMenu() const {
+    return d_->menu;
+}
 
 } // namespace pl::ui

@@ -12,11 +12,11 @@
 // lparam = a command id; the owner calls TakeMenuCommand(lparam) to get the item's name (the
 // command is kept in a registry, so a stale or forged id reads as nothing and never points into
 // freed memory).
+#include <QtCore/QPoint>
+#include <QtCore/QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <QtCore/QPoint>
-#include <QtCore/QString>
 
 class QMenu;
 
@@ -25,9 +25,9 @@ namespace pl::ui {
 class WindowImplBase;
 
 struct MenuCommand {
-    QString name;      // the item's name, as in the menu file
-    QString text;      // the shown text
-    QString userData;  // the item's data attribute
+    QString name;     // the item's name, as in the menu file
+    QString text;     // the shown text
+    QString userData; // the item's data attribute
 };
 
 // Returns the command once and forgets it; nullopt for an unknown or already taken id.
@@ -35,23 +35,23 @@ std::optional<MenuCommand> TakeMenuCommand(intptr_t id);
 
 // Alignment of the menu against its anchor point (may be combined).
 enum MenuAlign : unsigned {
-    kMenuAlignLeft = 1u << 1,    // the menu ends at the point's x (it opens to the left)
-    kMenuAlignTop = 1u << 2,     // the menu ends at the point's y (it opens upwards)
-    kMenuAlignRight = 1u << 3,   // the menu starts at the point's x (default)
-    kMenuAlignBottom = 1u << 4,  // the menu starts at the point's y (default)
+    kMenuAlignLeft = 1u << 1,   // the menu ends at the point's x (it opens to the left)
+    kMenuAlignTop = 1u << 2,    // the menu ends at the point's y (it opens upwards)
+    kMenuAlignRight = 1u << 3,  // the menu starts at the point's x (default)
+    kMenuAlignBottom = 1u << 4, // the menu starts at the point's y (default)
 };
 
 class MenuWnd {
-public:
+  public:
     explicit MenuWnd(WindowImplBase* owner);
-    ~MenuWnd();  // closes the menu if open
+    ~MenuWnd(); // closes the menu if open
     MenuWnd(const MenuWnd&) = delete;
     MenuWnd& operator=(const MenuWnd&) = delete;
 
     // Reads the menu file from the res directory; false (empty menu) when it is missing or invalid.
     bool Load(const QString& file, QString* error = nullptr);
 
-    int VisibleItemCount() const;  // top level, separators not counted
+    int VisibleItemCount() const; // top level, separators not counted
     void SetItemVisible(const QString& name, bool visible);
     void SetItemEnabled(const QString& name, bool enabled);
     bool HasItem(const QString& name) const;
@@ -66,7 +66,7 @@ public:
     bool Trigger(const QString& name);
     QMenu* GetMenu() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -1,12 +1,11 @@
 #include "ui/toolkit.h"
 
-#include <map>
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtUiTools/QUiLoader>
 #include <QtWidgets/QAbstractButton>
@@ -20,6 +19,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
+#include <map>
 
 #include "ui/color_palette.h"
 #include "ui/internal.h"
@@ -42,47 +42,62 @@ INotifySink* SinkOf(QWidget* w, QString* virtualWnd) {
     for (QWidget* p = w; p; p = p->parentWidget()) {
         if (virtualWnd && virtualWnd->isEmpty()) {
             const QVariant v = p->property("virtualwnd");
-            if (v.isValid()) *virtualWnd = v.toString();
+            if (v.isValid())
+                *virtualWnd = v.toString();
         }
         const QVariant s = p->property(kSinkProperty);
-        if (s.isValid()) return reinterpret_cast<INotifySink*>(s.value<quintptr>());
+        if (s.isValid())
+            return reinterpret_cast<INotifySink*>(s.value<quintptr>());
     }
     return nullptr;
 }
 
 // Mouse enter/leave and focus changes of every wired control.
 class EventNotifier : public QObject {
-public:
+  public:
     bool eventFilter(QObject* o, QEvent* e) override {
         auto* w = static_cast<QWidget*>(o);
         switch (e->type()) {
-        case QEvent::Enter: detail::Raise(w, notify::kMouseEnter); break;
-        case QEvent::Leave: detail::Raise(w, notify::kMouseLeave); break;
-        case QEvent::FocusIn: detail::Raise(w, notify::kSetFocus); break;
-        case QEvent::FocusOut: detail::Raise(w, notify::kKillFocus); break;
-        default: break;
+        case QEvent::Enter:
+            detail::Raise(w, notify::kMouseEnter);
+            break;
+        case QEvent::Leave:
+            detail::Raise(w, notify::kMouseLeave);
+            break;
+        case QEvent::FocusIn:
+            detail::Raise(w, notify::kSetFocus);
+            break;
+        case QEvent::FocusOut:
+            detail::Raise(w, notify::kKillFocus);
+            break;
+        default:
+            break;
         }
         return false;
     }
 };
 
 EventNotifier& Notifier() {
-    static EventNotifier* n = new EventNotifier;  // lives as long as the process
+    static EventNotifier* n = new EventNotifier; // lives as long as the process
     return *n;
 }
 
 // Draws a control's background image under its own painting.
 class BkImagePainter : public QObject {
-public:
+  public:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Paint) return false;
+        if (e->type() != QEvent::Paint)
+            return false;
         auto* w = static_cast<QWidget*>(o);
         const QVariant pix = w->property("pl_bkpixmap");
-        if (!pix.isValid()) return false;
+        if (!pix.isValid())
+            return false;
         const QPixmap p = pix.value<QPixmap>();
-        if (p.isNull()) return false;
+        if (p.isNull())
+            return false;
         QRect dest = w->property("pl_bkdest").toRect();
-        if (!dest.isValid()) dest = w->rect();
+        if (!dest.isValid())
+            dest = w->rect();
         QPainter painter(w);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(dest, p);
@@ -96,9 +111,10 @@ BkImagePainter& ImagePainter() {
 }
 
 class SkinLoader : public QUiLoader {
-public:
+  public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
-        if (className == QLatin1String("ColorPalette") || className == QLatin1String("pl::ui::ColorPalette")) {
+        if (className == QLatin1String("ColorPalette") ||
+            className == QLatin1String("pl::ui::ColorPalette")) {
             auto* w = new ColorPalette(parent);
             w->setObjectName(name);
             return w;
@@ -111,7 +127,8 @@ public:
 void ApplyKeys(QWidget* w) {
     if (detail::LookupOn(w)) {
         const QString key = detail::RawText(w);
-        if (!key.isEmpty()) detail::ShowKeyText(w, key);
+        if (!key.isEmpty())
+            detail::ShowKeyText(w, key);
         if (!w->toolTip().isEmpty()) {
             w->setProperty(kTipKeyProperty, w->toolTip());
             w->setToolTip(GetText(w->toolTip()));
@@ -130,18 +147,21 @@ void ApplyKeys(QWidget* w) {
 }
 
 void WireOne(QWidget* w) {
-    if (w->property(kWiredProperty).isValid()) return;
+    if (w->property(kWiredProperty).isValid())
+        return;
     w->setProperty(kWiredProperty, true);
     w->installEventFilter(&Notifier());
 
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         QObject::connect(b, &QAbstractButton::clicked, b, [b](bool checked) {
             detail::Raise(b, notify::kClick, checked ? 1 : 0);
-            if (qobject_cast<QCheckBox*>(b)) detail::Raise(b, notify::kCheckClick, checked ? 1 : 0);
+            if (qobject_cast<QCheckBox*>(b))
+                detail::Raise(b, notify::kCheckClick, checked ? 1 : 0);
         });
         if (!qobject_cast<QCheckBox*>(b)) {
             QObject::connect(b, &QAbstractButton::toggled, b, [b](bool on) {
-                if (on) detail::Raise(b, notify::kSelectChanged, 1);
+                if (on)
+                    detail::Raise(b, notify::kSelectChanged, 1);
             });
         }
     } else if (auto* s = qobject_cast<QSlider*>(w)) {
@@ -156,11 +176,13 @@ void WireOne(QWidget* w) {
         });
         // Keyboard, wheel and page steps change the value without a drag.
         QObject::connect(s, &QSlider::valueChanged, s, [s](int v) {
-            if (s->isSliderDown()) return;
+            if (s->isSliderDown())
+                return;
             const QVariant released = s->property("pl_released");
             if (released.isValid()) {
                 s->setProperty("pl_released", QVariant());
-                if (released.toInt() == v) return;
+                if (released.toInt() == v)
+                    return;
             }
             detail::Raise(s, notify::kValueChanged, uintptr_t(v), v);
         });
@@ -169,22 +191,25 @@ void WireOne(QWidget* w) {
         QObject::connect(c, &QComboBox::currentIndexChanged, c, [c, prev](int i) {
             const int old = *prev;
             *prev = i;
-            if (i >= 0) detail::Raise(c, notify::kItemSelect, uintptr_t(i), old);
+            if (i >= 0)
+                detail::Raise(c, notify::kItemSelect, uintptr_t(i), old);
         });
     } else if (auto* l = qobject_cast<QListWidget*>(w)) {
         auto prev = std::make_shared<int>(l->currentRow());
         QObject::connect(l, &QListWidget::currentRowChanged, l, [l, prev](int row) {
             const int old = *prev;
             *prev = row;
-            if (row >= 0) detail::Raise(l, notify::kItemSelect, uintptr_t(row), old);
+            if (row >= 0)
+                detail::Raise(l, notify::kItemSelect, uintptr_t(row), old);
         });
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textEdited, e, [e] { detail::Raise(e, notify::kTextChanged); });
     } else if (auto* p = qobject_cast<ColorPalette*>(w)) {
         QObject::connect(p, &ColorPalette::colorChanged, p,
                          [p](uint32_t c) { detail::Raise(p, notify::kColorChanged, c, intptr_t(c)); });
-        QObject::connect(p, &ColorPalette::colorChangedButtonUp, p,
-                         [p](uint32_t c) { detail::Raise(p, notify::kColorChangedButtonUp, c, intptr_t(c)); });
+        QObject::connect(p, &ColorPalette::colorChangedButtonUp, p, [p](uint32_t c) {
+            detail::Raise(p, notify::kColorChangedButtonUp, c, intptr_t(c));
+        });
     }
 }
 
@@ -192,14 +217,20 @@ void WireOne(QWidget* w) {
 
 namespace detail {
 
-SuppressNotify::SuppressNotify() { ++g_suppress; }
-SuppressNotify::~SuppressNotify() { --g_suppress; }
+SuppressNotify::SuppressNotify() {
+    ++g_suppress;
+}
+SuppressNotify::~SuppressNotify() {
+    --g_suppress;
+}
 
 void Raise(QWidget* w, const char* type, uintptr_t wparam, intptr_t lparam) {
-    if (g_suppress > 0 || !w || w->objectName().isEmpty()) return;
+    if (g_suppress > 0 || !w || w->objectName().isEmpty())
+        return;
     TNotify msg;
     INotifySink* sink = SinkOf(w, &msg.virtualWnd);
-    if (!sink) return;
+    if (!sink)
+        return;
     msg.type = QString::fromLatin1(type);
     msg.sender = w->objectName();
     msg.control = w;
@@ -214,28 +245,41 @@ bool TakesLookup(const QWidget* w) {
 }
 
 bool LookupOn(const QWidget* w) {
-    if (!TakesLookup(w)) return false;
+    if (!TakesLookup(w))
+        return false;
     const QVariant v = w->property("resourcetext");
     return !v.isValid() || v.toBool();
 }
 
 void RawSetText(QWidget* w, const QString& text) {
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        if (c->isEditable()) c->setEditText(text);
-        else c->setPlaceholderText(text);
-    } else w->setWindowTitle(text);
+        if (c->isEditable())
+            c->setEditText(text);
+        else
+            c->setPlaceholderText(text);
+    } else
+        w->setWindowTitle(text);
 }
 
 QString RawText(const QWidget* w) {
-    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
     return w->windowTitle();
 }
 
@@ -248,13 +292,16 @@ void RefreshAllTexts() {
     const auto widgets = QApplication::allWidgets();
     for (QWidget* w : widgets) {
         const QVariant key = w->property(kKeyProperty);
-        if (key.isValid() && LookupOn(w)) RawSetText(w, GetText(key.toString()));
+        if (key.isValid() && LookupOn(w))
+            RawSetText(w, GetText(key.toString()));
         const QVariant tip = w->property(kTipKeyProperty);
-        if (tip.isValid()) w->setToolTip(GetText(tip.toString()));
+        if (tip.isValid())
+            w->setToolTip(GetText(tip.toString()));
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i) {
                 const QVariant k = combo->itemData(i, kComboKeyRole);
-                if (k.isValid()) combo->setItemText(i, GetText(k.toString()));
+                if (k.isValid())
+                    combo->setItemText(i, GetText(k.toString()));
             }
         }
     }
@@ -273,7 +320,8 @@ void InstallBkImage(QWidget* w, const QString& spec) {
     QRect dest;
     auto attr = [&spec](const QString& name) -> QString {
         const int at = spec.indexOf(name + QLatin1String("='"));
-        if (at < 0) return {};
+        if (at < 0)
+            return {};
         const int from = at + name.size() + 2;
         const int to = spec.indexOf(QLatin1Char('\''), from);
         return to < 0 ? QString() : spec.mid(from, to - from);
@@ -284,11 +332,13 @@ void InstallBkImage(QWidget* w, const QString& spec) {
         if (d.size() == 4) {
             const int l = d[0].trimmed().toInt(), t = d[1].trimmed().toInt();
             const int r = d[2].trimmed().toInt(), b = d[3].trimmed().toInt();
-            if (r > l && b > t) dest = QRect(l, t, r - l, b - t);
+            if (r > l && b > t)
+                dest = QRect(l, t, r - l, b - t);
         }
     }
     QPixmap pix;
-    if (!file.isEmpty() && !QDir::isAbsolutePath(file)) pix.load(ResourcePath(file));
+    if (!file.isEmpty() && !QDir::isAbsolutePath(file))
+        pix.load(ResourcePath(file));
     w->setProperty("pl_bkpixmap", pix.isNull() ? QVariant() : QVariant::fromValue(pix));
     w->setProperty("pl_bkdest", dest);
     if (!w->property("pl_bkfilter").isValid()) {
@@ -315,15 +365,20 @@ bool InitToolkit(const ToolkitOptions& options) {
     return exists;
 }
 
-QString ResourceDir() { return g_resDir; }
+QString ResourceDir() {
+    return g_resDir;
+}
 
-QString ResourcePath(const QString& relative) { return g_resDir + QLatin1Char('/') + relative; }
+QString ResourcePath(const QString& relative) {
+    return g_resDir + QLatin1Char('/') + relative;
+}
 
 QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
     // Skin names are plain relative names inside res/; anything climbing out is refused.
     const QString clean = QDir::cleanPath(file);
     if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean.startsWith(QLatin1String(".."))) {
-        if (error) *error = QStringLiteral("not a skin name: %1").arg(file);
+        if (error)
+            *error = QStringLiteral("not a skin name: %1").arg(file);
         return nullptr;
     }
     // One loader for the process (making one scans the plugin folders) and the file's bytes
@@ -335,7 +390,8 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
     if (it == cache.end()) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            if (error) *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
             return nullptr;
         }
         it = cache.emplace(path, f.readAll()).first;
@@ -345,7 +401,8 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
     loader->setWorkingDirectory(QDir(g_resDir));
     QWidget* root = loader->load(&buffer, parent);
     if (!root) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, loader->errorString());
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, loader->errorString());
         cache.erase(path);
         return nullptr;
     }
@@ -359,7 +416,8 @@ void GroupOptions(QWidget* root) {
     const auto buttons = root->findChildren<QAbstractButton*>();
     for (QAbstractButton* b : buttons) {
         const QString name = b->property("group").toString();
-        if (name.isEmpty() || b->group()) continue;
+        if (name.isEmpty() || b->group())
+            continue;
         const QString groupName = QStringLiteral("pl_group_") + name;
         auto* group = root->findChild<QButtonGroup*>(groupName, Qt::FindDirectChildrenOnly);
         if (!group) {
@@ -374,7 +432,8 @@ void GroupOptions(QWidget* root) {
 }
 
 void WireControls(QWidget* root) {
-    if (!root) return;
+    if (!root)
+        return;
     GroupOptions(root);
     if (!root->property(kWiredProperty).isValid()) {
         ApplyKeys(root);
@@ -382,7 +441,8 @@ void WireControls(QWidget* root) {
     }
     const auto children = root->findChildren<QWidget*>();
     for (QWidget* w : children) {
-        if (w->objectName().startsWith(QLatin1String("qt_")) || w->property(kWiredProperty).isValid()) continue;
+        if (w->objectName().startsWith(QLatin1String("qt_")) || w->property(kWiredProperty).isValid())
+            continue;
         ApplyKeys(w);
         WireOne(w);
     }

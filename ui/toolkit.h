@@ -8,16 +8,16 @@ class QApplication;
 namespace pl::ui {
 
 struct ToolkitOptions {
-    QString resDir;          // directory with the skins, images and theme (ExeDirectory + "res")
-    bool applyTheme = true;  // apply resDir/theme.qss to the application
+    QString resDir;         // directory with the skins, images and theme (ExeDirectory + "res")
+    bool applyTheme = true; // apply resDir/theme.qss to the application
 };
 
 // Call once after the QApplication exists: remembers the res directory, registers our widgets
 // with the skin loader and applies the theme. Returns false when resDir does not exist
 // (the program still runs, unstyled, and skins fail to load).
 bool InitToolkit(const ToolkitOptions& options);
-QString ResourceDir();            // with no trailing slash
-QString ResourcePath(const QString& relative);  // resDir + "/" + relative
+QString ResourceDir();                         // with no trailing slash
+QString ResourcePath(const QString& relative); // resDir + "/" + relative
 
 // Loads a Qt Designer skin file from the res directory (e.g. "msg.xml", "macrolistitem.xml"):
 // texts of controls with lookup on are stored as keys and shown through the language, signals

@@ -14,56 +14,75 @@ struct TrayIcon::Impl {
     unsigned msg = kMsgTrayIcon;
 
     void Post(intptr_t mouseMsg) const {
-        if (owner) owner->PostMessage(msg, 1, mouseMsg);
+        if (owner)
+            owner->PostMessage(msg, 1, mouseMsg);
     }
 };
 
 TrayIcon::TrayIcon() : d_(std::make_unique<Impl>()) {}
 
-TrayIcon::~TrayIcon() { Delete(); }
+TrayIcon::~TrayIcon() {
+    Delete();
+}
 
-bool TrayIcon::IsAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIcon::IsAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
-bool TrayIcon::Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip, unsigned callbackMsg) {
+bool TrayIcon::Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip,
+                      unsigned callbackMsg) {
     Delete();
     d_->owner = owner;
     d_->msg = callbackMsg;
     d_->icon = new QSystemTrayIcon(icon);
     d_->icon->setToolTip(tooltip);
-    QObject::connect(d_->icon, &QSystemTrayIcon::activated, d_->icon, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) d_->Post(kTrayLeftButtonUp);
-        else if (r == QSystemTrayIcon::Context) d_->Post(kTrayRightButtonUp);
-    });
-    if (!IsAvailable()) return false;
+    QObject::connect(d_->icon, &QSystemTrayIcon::activated, d_->icon,
+                     [this](QSystemTrayIcon::ActivationReason r) {
+                         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+                             d_->Post(kTrayLeftButtonUp);
+                         else if (r == QSystemTrayIcon::Context)
+                             d_->Post(kTrayRightButtonUp);
+                     });
+    if (!IsAvailable())
+        return false;
     d_->icon->show();
     return true;
 }
 
 void TrayIcon::Delete() {
-    if (!d_->icon) return;
+    if (!d_->icon)
+        return;
     d_->icon->hide();
     delete d_->icon;
     d_->icon = nullptr;
 }
 
-bool TrayIcon::IsCreated() const { return d_->icon != nullptr; }
+bool TrayIcon::IsCreated() const {
+    return d_->icon != nullptr;
+}
 
 void TrayIcon::SetTooltip(const QString& text) {
-    if (d_->icon) d_->icon->setToolTip(text);
+    if (d_->icon)
+        d_->icon->setToolTip(text);
 }
 
 void TrayIcon::SetIcon(const QIcon& icon) {
-    if (d_->icon) d_->icon->setIcon(icon);
+    if (d_->icon)
+        d_->icon->setIcon(icon);
 }
 
-QSystemTrayIcon* TrayIcon::GetTrayIcon() const { return d_->icon; }
+QSystemTrayIcon* TrayIcon::GetTrayIcon() const {
+    return d_->icon;
+}
 
 void TrayIcon::SimulateLeftClick() {
-    if (d_->icon) emit d_->icon->activated(QSystemTrayIcon::Trigger);
+    if (d_->icon)
+        emit d_->icon->activated(QSystemTrayIcon::Trigger);
 }
 
 void TrayIcon::SimulateRightClick() {
-    if (d_->icon) emit d_->icon->activated(QSystemTrayIcon::Context);
+    if (d_->icon)
+        emit d_->icon->activated(QSystemTrayIcon::Context);
 }
 
 } // namespace pl::ui

@@ -1,8 +1,8 @@
 #pragma once
 // The notification-area icon. Left and right button releases reach the owner window as its
 // callback message (1025) with lparam 0x202 (left) and 0x205 (right).
-#include <memory>
 #include <QtCore/QString>
+#include <memory>
 
 class QIcon;
 class QSystemTrayIcon;
@@ -12,9 +12,9 @@ namespace pl::ui {
 class WindowImplBase;
 
 class TrayIcon {
-public:
+  public:
     TrayIcon();
-    ~TrayIcon();  // removes the icon
+    ~TrayIcon(); // removes the icon
 
     // False when the system has no notification area (IsAvailable()); the caller must then keep
     // another way back to the program (never hide its only window for good).
@@ -22,7 +22,8 @@ public:
 
     // Returns false when there is no notification area; the object is still set up (clicks can
     // be simulated), it just shows nothing.
-    bool Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip, unsigned callbackMsg = 1025);
+    bool Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip,
+                unsigned callbackMsg = 1025);
     void Delete();
     bool IsCreated() const;
     void SetTooltip(const QString& text);
@@ -33,7 +34,7 @@ public:
     void SimulateLeftClick();
     void SimulateRightClick();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

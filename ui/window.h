@@ -1,16 +1,16 @@
 #pragma once
 // Windows built from skins, their notification routing and their window messages.
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <QtCore/QPoint>
-#include <QtCore/QPointer>
-#include <QtCore/QString>
-#include <QtWidgets/QWidget>
 #include "platform/window_handle.h"
 #include "ui/control.h"
 #include "ui/messages.h"
 #include "ui/notify.h"
+#include <QtCore/QPoint>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <cstdint>
+#include <map>
+#include <memory>
 
 class QIcon;
 class QEventLoop;
@@ -23,7 +23,7 @@ class WindowHost;
 
 // What the pages of a window get: control lookup, control timers and the virtual windows.
 class PaintManager {
-public:
+  public:
     explicit PaintManager(WindowImplBase* window) : window_(window) {}
 
     // The first control under the window's root with this objectName (or a missing Control).
@@ -41,17 +41,17 @@ public:
     void RemoveVirtualWnd(const QString& name);
     CNotifyPump* GetVirtualWnd(const QString& name) const;
 
-private:
+  private:
     WindowImplBase* window_;
     std::map<QString, CNotifyPump*> virtualWnds_;
 };
 
 // Window creation flags.
 enum WindowFlag : unsigned {
-    kWindowNormal = 0,        // a frameless top-level window with a taskbar entry
-    kWindowTool = 1u << 0,    // tool window: no taskbar entry (dialogs, popups)
-    kWindowTopmost = 1u << 1, // stays on top
-    kWindowNoActivate = 1u << 2,  // shown without taking focus (the DPI popup)
+    kWindowNormal = 0,           // a frameless top-level window with a taskbar entry
+    kWindowTool = 1u << 0,       // tool window: no taskbar entry (dialogs, popups)
+    kWindowTopmost = 1u << 1,    // stays on top
+    kWindowNoActivate = 1u << 2, // shown without taking focus (the DPI popup)
 };
 
 // Base of every window and dialog. Derive, name the skin, look up controls in InitWindow,
@@ -67,7 +67,7 @@ enum WindowFlag : unsigned {
 // Controls with objectName "min_btn", "max_btn", "exit_btn" get no built-in behaviour: the
 // derived window decides. A widget with the dynamic property caption=true drags the window.
 class WindowImplBase : public CNotifyPump, public INotifySink {
-public:
+  public:
     WindowImplBase();
     ~WindowImplBase() override;
     WindowImplBase(const WindowImplBase&) = delete;
@@ -90,20 +90,20 @@ public:
     // windowName becomes the widget's title until SetTitle. False when the skin cannot be loaded.
     bool Create(WindowImplBase* owner, const QString& windowName, unsigned flags = kWindowTool);
     bool IsCreated() const;
-    QString LastError() const { return lastError_; }  // why Create failed
-    QWidget* GetWidget() const;  // the top-level widget, null before Create / after destruction
+    QString LastError() const { return lastError_; } // why Create failed
+    QWidget* GetWidget() const; // the top-level widget, null before Create / after destruction
     WindowImplBase* Owner() const { return owner_; }
 
     PaintManager& PM() { return pm_; }
     Control FindControl(const QString& name) const { return pm_.FindControl(name); }
 
-    void CenterWindow();  // over the owner, or on the screen without one
+    void CenterWindow(); // over the owner, or on the screen without one
     void ShowWindow(bool show = true, bool activate = true);
     bool IsVisible() const;
     void Minimize();
     bool IsMinimized() const;
-    void Restore();        // un-minimise and show
-    void BringToFront();   // raise and activate
+    void Restore();      // un-minimise and show
+    void BringToFront(); // raise and activate
     void MoveWindow(int x, int y, int width, int height);
     void SetTitle(const QString& text);
     void SetIcon(const QIcon& icon);
@@ -133,9 +133,9 @@ public:
     // INotifySink: called by the controls' pump; applies Notify.
     void DeliverNotify(TNotify& msg) override;
 
-    struct PostState;  // shared with PlWindowHandle's context
+    struct PostState; // shared with PlWindowHandle's context
 
-private:
+  private:
     friend class WindowHost;
     void DestroyWindow();
     void HostClosedBySystem();

@@ -1,12 +1,12 @@
 // What the pages pay for the toolkit: loading a dialog skin, building list rows from a row skin
 // (the macro page rebuilds up to 40 rows per refresh), one notification, one posted message.
-#include <benchmark/benchmark.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <benchmark/benchmark.h>
 
 #include "ui/control.h"
 #include "ui/language.h"
@@ -40,7 +40,7 @@ const char kListSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>)";
 
 class BenchWnd : public WindowImplBase {
-public:
+  public:
     QString GetWindowClassName() const override { return QStringLiteral("BenchWnd"); }
     QString GetSkinFile() const override { return skin; }
     void Notify(TNotify& n) override { notified += n.type.size(); }
@@ -57,13 +57,15 @@ public:
 QTemporaryDir* g_dir = nullptr;
 
 void Setup() {
-    if (g_dir) return;
+    if (g_dir)
+        return;
     g_dir = new QTemporaryDir;
     const QString res = g_dir->path() + QStringLiteral("/res");
     QDir().mkpath(res);
     const QString bin = QStringLiteral(PL_BIN_DIR);
     for (const char* f : {"msg.xml", "selectcolor.xml", "theme.qss"})
-        QFile::copy(bin + QStringLiteral("/res/") + QLatin1String(f), res + QLatin1Char('/') + QLatin1String(f));
+        QFile::copy(bin + QStringLiteral("/res/") + QLatin1String(f),
+                    res + QLatin1Char('/') + QLatin1String(f));
     auto write = [&](const char* name, const char* text) {
         QFile f(res + QLatin1Char('/') + QLatin1String(name));
         f.open(QIODevice::WriteOnly);
@@ -71,7 +73,7 @@ void Setup() {
     };
     write("benchrow.xml", kRowSkin);
     write("benchlist.xml", kListSkin);
-    InitToolkit({res, qgetenv("BENCH_NO_THEME").isEmpty()});  // BENCH_NO_THEME=1: without the style sheet
+    InitToolkit({res, qgetenv("BENCH_NO_THEME").isEmpty()}); // BENCH_NO_THEME=1: without the style sheet
     LoadLanguage(bin + QStringLiteral("/Language/lan.xml"));
 }
 
@@ -112,7 +114,8 @@ void BM_ClickNotification(benchmark::State& state) {
     BenchWnd wnd;
     wnd.Create(nullptr, QStringLiteral("bench"), kWindowNormal);
     auto* btn = qobject_cast<QPushButton*>(wnd.FindControl(QStringLiteral("btn")).widget());
-    for (auto _ : state) btn->click();
+    for (auto _ : state)
+        btn->click();
     benchmark::DoNotOptimize(wnd.notified);
 }
 BENCHMARK(BM_ClickNotification);
@@ -124,7 +127,8 @@ void BM_PostedMessages(benchmark::State& state) {
     const PlWindowHandle* h = wnd.Handle();
     const int n = int(state.range(0));
     for (auto _ : state) {
-        for (int i = 0; i < n; ++i) PlPostMessage(h, 1325, 1, i);
+        for (int i = 0; i < n; ++i)
+            PlPostMessage(h, 1325, 1, i);
         QCoreApplication::sendPostedEvents();
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -17,7 +17,7 @@ using namespace pl::ui;
 namespace {
 
 class DialogsTest : public test::GuiTestBase {
-protected:
+  protected:
     template <class T> static T* Child(QWidget* modal, const char* name) {
         return modal ? modal->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
@@ -27,10 +27,14 @@ protected:
 // Message box
 
 TEST_F(DialogsTest, MessageBoxResultsByButton) {
-    struct Case { const char* control; int result; };
+    struct Case {
+        const char* control;
+        int result;
+    };
     for (const Case& c : {Case{"ok_btn", 1}, Case{"cancel_btn", 0}, Case{"exit_btn", 0}}) {
         auto done = AnswerNextModal(QString::fromLatin1(c.control));
-        EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("reset_profile_text")), c.result)
+        EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("reset_profile_text")),
+                  c.result)
             << c.control;
         EXPECT_TRUE(*done) << c.control;
     }
@@ -50,10 +54,14 @@ TEST_F(DialogsTest, MessageBoxEnterConfirms) {
 TEST_F(DialogsTest, MessageBoxClosedByTheSystemIsARefusal) {
     for (bool escape : {true, false}) {
         auto done = AnswerNextModal(QString(), [escape](QWidget* m) {
-            if (escape) QTest::keyClick(m, Qt::Key_Escape);
-            else m->close();
+            if (escape)
+                QTest::keyClick(m, Qt::Key_Escape);
+            else
+                m->close();
         });
-        EXPECT_NE(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text")), 1);
+        EXPECT_NE(
+            MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text")),
+            1);
         EXPECT_TRUE(*done);
     }
 }
@@ -65,13 +73,16 @@ TEST_F(DialogsTest, MessageBoxShowsTheTextsOfItsKeys) {
         text = Child<QLabel>(m, "label_string")->text();
         SaveScreenshot(m, QStringLiteral("msg_box"));
     });
-    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("delete_profile_text")), 1);
+    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("delete_profile_text")),
+              1);
     EXPECT_EQ(title, QStringLiteral("Notice"));
     EXPECT_EQ(text, QStringLiteral("Delete this profile? This cannot be undone."));
 
     // A key the language lacks shows as itself; the box still answers.
-    done = AnswerNextModal(QStringLiteral("ok_btn"), [&](QWidget* m) { missing = Child<QLabel>(m, "label_string")->text(); });
-    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("not_in_the_file_text")), 1);
+    done = AnswerNextModal(QStringLiteral("ok_btn"),
+                           [&](QWidget* m) { missing = Child<QLabel>(m, "label_string")->text(); });
+    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("warning_title_text"), QStringLiteral("not_in_the_file_text")),
+              1);
     EXPECT_EQ(missing, QStringLiteral("[not_in_the_file_text]"));
 }
 
@@ -92,14 +103,15 @@ TEST_F(DialogsTest, MessageBoxOverAnOwnerAndSelfDeleting) {
     ASSERT_TRUE(box->Create(&owner, QStringLiteral("MsgWnd")));
     box->CenterWindow();
     auto done = AnswerNextModal(QStringLiteral("cancel_btn"));
-    EXPECT_EQ(box->ShowModal(), 0);  // box is gone after this
+    EXPECT_EQ(box->ShowModal(), 0); // box is gone after this
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(owner.IsVisible()) << "the owner stays";
 
     // The main window may be hidden in the notification area: its box still shows and answers.
     owner.ShowWindow(false);
     done = AnswerNextModal(QStringLiteral("ok_btn"));
-    EXPECT_EQ(MsgBox(&owner, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text")), 1);
+    EXPECT_EQ(MsgBox(&owner, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text")),
+              1);
     EXPECT_TRUE(*done);
     EXPECT_FALSE(owner.IsVisible());
 }
@@ -128,16 +140,16 @@ TEST_F(DialogsTest, ColourPickerShowsTheStartColour) {
 
 TEST_F(DialogsTest, ColourPickerTypedComponents) {
     // typed text, the text afterwards, the resulting colour (start 0xFF102030, typed into r_edit)
-    struct Case { const char* typed; const char* shown; uint32_t color; };
+    struct Case {
+        const char* typed;
+        const char* shown;
+        uint32_t color;
+    };
     const Case cases[] = {
-        {"256", "255", 0xFFFF2030},
-        {"300", "255", 0xFFFF2030},
-        {"-5", "0", 0xFF002030},
-        {"abc", "abc", 0xFF002030},  // letters read as 0, the text is left alone
-        {"12x", "12x", 0xFF0C2030},
-        {"200", "200", 0xFFC82030},
-        {"", "", 0xFF002030},
-        {"99999999999", "255", 0xFFFF2030},  // the field takes 4 characters; no overflow either way
+        {"256", "255", 0xFFFF2030},         {"300", "255", 0xFFFF2030}, {"-5", "0", 0xFF002030},
+        {"abc", "abc", 0xFF002030}, // letters read as 0, the text is left alone
+        {"12x", "12x", 0xFF0C2030},         {"200", "200", 0xFFC82030}, {"", "", 0xFF002030},
+        {"99999999999", "255", 0xFFFF2030}, // the field takes 4 characters; no overflow either way
     };
     for (const Case& c : cases) {
         CSelectColorWnd dlg;
@@ -172,8 +184,8 @@ TEST_F(DialogsTest, ColourPickerDragUpdatesAtOnceAndExitKeepsTheCallersColour) {
         auto* pal = Child<ColorPalette>(m, "color_Pallet");
         ASSERT_TRUE(pal);
         const QRect f = pal->FieldRect();
-        Press(pal, f.topLeft());                              // white corner
-        MoveTo(pal, f.topLeft() + QPoint(f.width() - 1, 0));  // fully saturated hue (no release)
+        Press(pal, f.topLeft());                             // white corner
+        MoveTo(pal, f.topLeft() + QPoint(f.width() - 1, 0)); // fully saturated hue (no release)
         whileDragging = pal->GetSelectColor();
         redWhileDragging = Child<QLineEdit>(m, "r_edit")->text();
         Release(pal, f.topLeft() + QPoint(f.width() - 1, 0));
@@ -191,9 +203,9 @@ TEST_F(DialogsTest, ColourPickerConfirmsThePaletteColour) {
         auto* pal = Child<ColorPalette>(m, "color_Pallet");
         const QRect s = pal->HueStripRect();
         const QRect f = pal->FieldRect();
-        Press(pal, f.topLeft() + QPoint(f.width() - 1, 0));     // saturated, bright
+        Press(pal, f.topLeft() + QPoint(f.width() - 1, 0)); // saturated, bright
         Release(pal, f.topLeft() + QPoint(f.width() - 1, 0));
-        Press(pal, QPoint(s.center().x(), s.top() + s.height() / 3));  // hue 1/3: green
+        Press(pal, QPoint(s.center().x(), s.top() + s.height() / 3)); // hue 1/3: green
         Release(pal, QPoint(s.center().x(), s.top() + s.height() / 3));
     });
     EXPECT_TRUE(CSelectColorWnd::Pick(nullptr, colour));

@@ -1,7 +1,5 @@
 // The toolkit layer driven through real widgets: notifications as a page receives them,
 // virtual windows, window messages across threads, modal runs, menus, the tray and images.
-#include <thread>
-#include <vector>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -18,6 +16,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStackedWidget>
+#include <thread>
+#include <vector>
 
 #include "ui/color_palette.h"
 #include "ui/language.h"
@@ -100,22 +100,25 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 }
 
 class ProbePage : public CNotifyPump {
-public:
+  public:
     ProbePage() {
         for (const char* t : {notify::kClick, notify::kMouseEnter})
-            On(QString::fromLatin1(t), [this](TNotify& n) { seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam, n.lParam}); });
+            On(QString::fromLatin1(t), [this](TNotify& n) {
+                seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam, n.lParam});
+            });
     }
     std::vector<Seen> seen;
 };
 
 class ProbeWnd : public WindowImplBase {
-public:
+  public:
     QString GetWindowClassName() const override { return QStringLiteral("ProbeWnd"); }
     QString GetSkinFile() const override { return skin; }
     void InitWindow() override { initCalls++; }
     void Notify(TNotify& n) override {
         seen.push_back({n.type, n.sender, n.virtualWnd, n.wParam, n.lParam});
-        if (n.type == QLatin1String("click") && n.sender == QLatin1String("click_btn") && closeOnClick) Close(7);
+        if (n.type == QLatin1String("click") && n.sender == QLatin1String("click_btn") && closeOnClick)
+            Close(7);
         WindowImplBase::Notify(n);
     }
     intptr_t HandleCustomMessage(unsigned msg, uintptr_t w, intptr_t l, bool& handled) override {
@@ -125,7 +128,11 @@ public:
     }
     void OnFinalMessage() override { finalCalls++; }
 
-    struct Msg { unsigned msg; uintptr_t w; intptr_t l; };
+    struct Msg {
+        unsigned msg;
+        uintptr_t w;
+        intptr_t l;
+    };
     std::vector<Seen> seen;
     std::vector<Msg> messages;
     QString skin = QStringLiteral("probe.xml");
@@ -135,23 +142,26 @@ public:
     std::vector<Seen> Of(const QString& type) const {
         std::vector<Seen> out;
         for (const auto& s : seen)
-            if (s.type == type) out.push_back(s);
+            if (s.type == type)
+                out.push_back(s);
         return out;
     }
     int Count(const QString& type, const QString& sender) const {
         int n = 0;
-        for (const auto& s : seen) n += s.type == type && s.sender == sender;
+        for (const auto& s : seen)
+            n += s.type == type && s.sender == sender;
         return n;
     }
 };
 
 class ToolkitTest : public test::GuiTestBase {
-protected:
+  protected:
     void SetUp() override {
         GuiTestBase::SetUp();
         WriteRes(QStringLiteral("probe.xml"), kProbeSkin);
         WriteRes(QStringLiteral("row.xml"), kRowSkin);
-        ASSERT_TRUE(wnd.Create(nullptr, QStringLiteral("Probe"), kWindowNormal)) << wnd.LastError().toStdString();
+        ASSERT_TRUE(wnd.Create(nullptr, QStringLiteral("Probe"), kWindowNormal))
+            << wnd.LastError().toStdString();
         wnd.ShowWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetWidget()));
         wnd.seen.clear();
@@ -161,7 +171,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    template <class T> T* W(const char* name) { return qobject_cast<T*>(wnd.FindControl(QString::fromLatin1(name)).widget()); }
+    template <class T> T* W(const char* name) {
+        return qobject_cast<T*>(wnd.FindControl(QString::fromLatin1(name)).widget());
+    }
     Control C(const char* name) { return wnd.FindControl(QString::fromLatin1(name)); }
 
     ProbeWnd wnd;
@@ -173,7 +185,7 @@ TEST_F(ToolkitTest, ButtonsOptionsAndChecksNotifyLikeAUser) {
     Click(W<QWidget>("check_1"));
     EXPECT_EQ(wnd.Count("click", "click_btn"), 1);
     EXPECT_EQ(wnd.Count("selectchanged", "opt_2"), 1);
-    EXPECT_EQ(wnd.Count("selectchanged", "opt_1"), 0);  // only the option that became selected
+    EXPECT_EQ(wnd.Count("selectchanged", "opt_1"), 0); // only the option that became selected
     ASSERT_EQ(wnd.Of("checkclick").size(), 1u);
     EXPECT_EQ(wnd.Of("checkclick")[0].w, 1u);
     EXPECT_TRUE(C("check_1").GetCheck());
@@ -203,7 +215,8 @@ TEST_F(ToolkitTest, OptionGroupsAreNamedNotByParent) {
     EXPECT_FALSE(C("rate_2").IsSelected());
     EXPECT_TRUE(C("nav_2").IsSelected());
     std::vector<QString> selected;
-    for (const auto& n : wnd.Of("selectchanged")) selected.push_back(n.sender);
+    for (const auto& n : wnd.Of("selectchanged"))
+        selected.push_back(n.sender);
     EXPECT_EQ(selected, (std::vector<QString>{"nav_1", "rate_2", "nav_2", "rate_1"}));
     C("nav_2").Select(false);
     EXPECT_FALSE(C("nav_2").IsSelected()) << "an exclusive group can still be cleared from code";
@@ -248,12 +261,13 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
     EXPECT_EQ(wnd.Of("itemselect")[0], (Seen{"itemselect", "combo_1", "", 2}));
 
     Control list = C("list_1");
-    for (int i = 0; i < 8; ++i) list.AddItem(QString::number(i), 30);
+    for (int i = 0; i < 8; ++i)
+        list.AddItem(QString::number(i), 30);
     EXPECT_EQ(list.GetCurSel(), -1) << "adding selects nothing";
     EXPECT_EQ(wnd.Of("itemselect").size(), 1u) << "adding items is silent";
     EXPECT_EQ(W<QListWidget>("list_1")->item(3)->sizeHint().height(), 30);
 
-    list.SelectItem(6);  // from code: as the user's choice
+    list.SelectItem(6); // from code: as the user's choice
     ASSERT_EQ(wnd.Of("itemselect").size(), 2u);
     EXPECT_EQ(wnd.Of("itemselect")[1], (Seen{"itemselect", "list_1", "", 6}));
     list.SelectItem(2);
@@ -282,7 +296,8 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
     // A combo filled from code has no current item until the page selects one.
     Control combo = C("combo_1");
     combo.RemoveAll();
-    for (const char* t : {"a", "b"}) combo.AddItem(QString::fromLatin1(t));
+    for (const char* t : {"a", "b"})
+        combo.AddItem(QString::fromLatin1(t));
     EXPECT_EQ(combo.GetCurSel(), -1);
     EXPECT_EQ(list.GetCurSel(), -1);
     combo.SelectItem(0);
@@ -325,7 +340,7 @@ TEST_F(ToolkitTest, EditsReportTypingAndFocus) {
     Type(W<QWidget>("edit_1"), QStringLiteral("12a"));
     EXPECT_EQ(wnd.Count("setfocus", "edit_1"), 1);
     EXPECT_EQ(wnd.Count("textchanged", "edit_1"), 3);
-    C("edit_1").SetText(QStringLiteral("from code"));  // not typed: no textchanged
+    C("edit_1").SetText(QStringLiteral("from code")); // not typed: no textchanged
     EXPECT_EQ(wnd.Count("textchanged", "edit_1"), 3);
     EXPECT_EQ(C("edit_1").GetText(), QStringLiteral("from code"));
 
@@ -335,8 +350,10 @@ TEST_F(ToolkitTest, EditsReportTypingAndFocus) {
     // killfocus of the old control comes before setfocus of the new one.
     int kill = -1, set = -1;
     for (int i = 0; i < int(wnd.seen.size()); ++i) {
-        if (wnd.seen[i].type == "killfocus" && wnd.seen[i].sender == "edit_1") kill = i;
-        if (wnd.seen[i].type == "setfocus" && wnd.seen[i].sender == "edit_2") set = i;
+        if (wnd.seen[i].type == "killfocus" && wnd.seen[i].sender == "edit_1")
+            kill = i;
+        if (wnd.seen[i].type == "setfocus" && wnd.seen[i].sender == "edit_2")
+            set = i;
     }
     EXPECT_LT(kill, set);
 }
@@ -377,7 +394,7 @@ TEST_F(ToolkitTest, ControlTimersNotifyUntilKilled) {
 TEST_F(ToolkitTest, PaletteReportsDragThenRelease) {
     auto* p = W<ColorPalette>("pal_1");
     const QRect f = p->FieldRect();
-    Press(p, f.topLeft() + QPoint(f.width() - 1, 0));  // full saturation and value
+    Press(p, f.topLeft() + QPoint(f.width() - 1, 0)); // full saturation and value
     MoveTo(p, f.topLeft() + QPoint(f.width() / 2, f.height() / 2));
     EXPECT_EQ(wnd.Count("colorchanged", "pal_1"), 2);
     EXPECT_EQ(wnd.Count("colorchangedbuttonup", "pal_1"), 0);
@@ -453,16 +470,25 @@ TEST_F(ToolkitTest, BackgroundColourAndVisibility) {
 TEST_F(ToolkitTest, PostedMessagesFromThreadsArriveInOrder) {
     const PlWindowHandle* h = wnd.Handle();
     constexpr int kPerThread = 500;
-    std::thread a([h] { for (int i = 0; i < kPerThread; ++i) PlPostMessage(h, 1325, 1, i); });
-    std::thread b([h] { for (int i = 0; i < kPerThread; ++i) PlPostMessage(h, 1326, 2, i); });
+    std::thread a([h] {
+        for (int i = 0; i < kPerThread; ++i)
+            PlPostMessage(h, 1325, 1, i);
+    });
+    std::thread b([h] {
+        for (int i = 0; i < kPerThread; ++i)
+            PlPostMessage(h, 1326, 2, i);
+    });
     a.join();
     b.join();
     ASSERT_TRUE(WaitFor([&] { return wnd.messages.size() == 2 * kPerThread; }));
     intptr_t nextA = 0, nextB = 0;
     for (const auto& m : wnd.messages) {
-        if (m.msg == 1325) EXPECT_EQ(m.l, nextA++);
-        else if (m.msg == 1326) EXPECT_EQ(m.l, nextB++);
-        else ADD_FAILURE() << m.msg;
+        if (m.msg == 1325)
+            EXPECT_EQ(m.l, nextA++);
+        else if (m.msg == 1326)
+            EXPECT_EQ(m.l, nextB++);
+        else
+            ADD_FAILURE() << m.msg;
     }
     EXPECT_EQ(nextA, kPerThread);
 
@@ -480,7 +506,7 @@ TEST_F(ToolkitTest, PostingAfterTheWindowIsGoneIsIgnored) {
     const PlWindowHandle* h = other->Handle();
     PlPostMessage(h, 1326, 0, 0);
     delete other;
-    PlPostMessage(h, 1326, 0, 0);  // must neither crash nor deliver
+    PlPostMessage(h, 1326, 0, 0); // must neither crash nor deliver
     ProcessEvents(10);
     SUCCEED();
 }
@@ -507,8 +533,10 @@ TEST_F(ToolkitTest, ModalRunReturnsTheCloseResult) {
         QTimer::singleShot(20, [&] {
             QWidget* m = ActiveModal();
             ASSERT_TRUE(m);
-            if (how == 0) QTest::keyClick(m, Qt::Key_Escape);
-            else m->close();
+            if (how == 0)
+                QTest::keyClick(m, Qt::Key_Escape);
+            else
+                m->close();
             answered = true;
         });
         EXPECT_EQ(d2.ShowModal(), kResultSystemClose);
@@ -520,7 +548,8 @@ TEST_F(ToolkitTest, ModalRunReturnsTheCloseResult) {
 TEST_F(ToolkitTest, NonModalCloseDestroysAfterTheHandler) {
     auto* dlg = new ProbeWnd;
     dlg->closeOnClick = true;
-    ASSERT_TRUE(dlg->Create(nullptr, QStringLiteral("Popup"), kWindowTool | kWindowTopmost | kWindowNoActivate));
+    ASSERT_TRUE(
+        dlg->Create(nullptr, QStringLiteral("Popup"), kWindowTool | kWindowTopmost | kWindowNoActivate));
     dlg->MoveWindow(20, 20, 150, 150);
     dlg->ShowWindow(true, false);
     Click(dlg->FindControl(QStringLiteral("click_btn")));
@@ -563,7 +592,7 @@ TEST_F(ToolkitTest, MenuDeliversTheChosenItemName) {
     </menu>)");
     MenuWnd menu(&wnd);
     ASSERT_TRUE(menu.Load(QStringLiteral("testmenu.xml")));
-    EXPECT_EQ(menu.VisibleItemCount(), 3);  // configuration, more, exit
+    EXPECT_EQ(menu.VisibleItemCount(), 3); // configuration, more, exit
     menu.Popup(QPoint(300, 300), kMenuAlignLeft | kMenuAlignTop);
     ASSERT_TRUE(WaitFor([&] { return menu.IsOpen(); }));
     EXPECT_LE(menu.GetMenu()->geometry().right(), 301);
@@ -573,7 +602,8 @@ TEST_F(ToolkitTest, MenuDeliversTheChosenItemName) {
     QMenu* m = menu.GetMenu();
     QAction* exitAction = nullptr;
     for (QAction* a : m->actions())
-        if (a->objectName() == "exit") exitAction = a;
+        if (a->objectName() == "exit")
+            exitAction = a;
     ASSERT_TRUE(exitAction);
     EXPECT_EQ(exitAction->text(), QStringLiteral("Exit"));
     QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(exitAction).center());
@@ -586,7 +616,7 @@ TEST_F(ToolkitTest, MenuDeliversTheChosenItemName) {
     EXPECT_FALSE(TakeMenuCommand(wnd.messages[0].l)) << "a command is taken once";
     EXPECT_FALSE(TakeMenuCommand(12345));
 
-    EXPECT_TRUE(menu.Trigger(QStringLiteral("export_profile")));  // inside the sub-menu
+    EXPECT_TRUE(menu.Trigger(QStringLiteral("export_profile"))); // inside the sub-menu
     EXPECT_FALSE(menu.Trigger(QStringLiteral("hidden_item")));
     ASSERT_TRUE(WaitFor([&] { return wnd.messages.size() == 2; }));
     cmd = TakeMenuCommand(wnd.messages[1].l);
@@ -620,7 +650,11 @@ TEST_F(ToolkitTest, TrayClicksBecomeMessage1025) {
 TEST_F(ToolkitTest, FileDialogsAreScripted) {
     Dialogs().AnswerNext(QStringLiteral("/tmp/a.pbin"));
     Dialogs().AnswerNext(std::nullopt);
-    FileDialogRequest r{QStringLiteral("t"), QStringLiteral("Profile (*.pbin)"), QStringLiteral("/tmp"), {}, QStringLiteral("pbin")};
+    FileDialogRequest r{QStringLiteral("t"),
+                        QStringLiteral("Profile (*.pbin)"),
+                        QStringLiteral("/tmp"),
+                        {},
+                        QStringLiteral("pbin")};
     EXPECT_EQ(FileDialogs().SaveFile(nullptr, r), QStringLiteral("/tmp/a.pbin"));
     EXPECT_EQ(FileDialogs().OpenFile(nullptr, r), std::nullopt);
     EXPECT_EQ(FileDialogs().OpenFile(nullptr, r), std::nullopt) << "an empty script cancels";
@@ -630,8 +664,9 @@ TEST_F(ToolkitTest, FileDialogsAreScripted) {
 }
 
 TEST_F(ToolkitTest, InstalledImagesAndLogoAreRendered) {
-    for (const char* name : {"skins/lock.png", "skins/mouse.png", "skins/keyboard_key_action.png",
-                             "skins/macro_key_down.png", "skins/macro_key_up.png", "skins/move.png", "logo.png"}) {
+    for (const char* name :
+         {"skins/lock.png", "skins/mouse.png", "skins/keyboard_key_action.png", "skins/macro_key_down.png",
+          "skins/macro_key_up.png", "skins/move.png", "logo.png"}) {
         QImage img(ResourcePath(QString::fromLatin1(name)));
         EXPECT_FALSE(img.isNull()) << name;
         EXPECT_GE(img.width(), 16) << name;
@@ -646,7 +681,8 @@ TEST_F(ToolkitTest, ThemeDrawsRoundedDarkWindows) {
     C("check_1").SetCheck(true);
     C("opt_1").Select(true, false);
     C("slider_1").SetValue(40);
-    for (int i = 0; i < 3; ++i) C("list_1").AddItem(QStringLiteral("row %1").arg(i), 26);
+    for (int i = 0; i < 3; ++i)
+        C("list_1").AddItem(QStringLiteral("row %1").arg(i), 26);
     C("list_1").SelectItem(1, false);
     C("edit_1").SetText(QStringLiteral("128"));
     ProcessEvents(20);

@@ -2,13 +2,13 @@
 // Base of the UI tests: one QApplication on the offscreen platform, a temporary ExeDirectory
 // holding copies of the built res/ and Language/, the toolkit initialised on it, scripted file
 // dialogs, and helpers that drive real widgets as a user would.
-#include <functional>
-#include <memory>
-#include <QtCore/QString>
-#include <QtCore/QTemporaryDir>
-#include <gtest/gtest.h>
 #include "ui/control.h"
 #include "ui/file_dialogs.h"
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 class QWidget;
 class QSlider;
@@ -19,7 +19,7 @@ namespace pl::ui::test {
 void EnsureApplication();
 
 class GuiTestBase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -29,20 +29,23 @@ protected:
     ScriptedFileDialogs& Dialogs() { return *dialogs_; }
 
     // --- user actions on real widgets -------------------------------------------------
-    static void Click(QWidget* w);             // left press and release in the middle
+    static void Click(QWidget* w); // left press and release in the middle
     static void Click(const Control& c) { Click(c.widget()); }
-    static void Type(QWidget* w, const QString& text);       // focus, then key presses
-    static void ClearAndType(QWidget* w, const QString& text);  // select all, then type
-    static void Focus(QWidget* w);             // gives w the keyboard focus (setfocus/killfocus)
+    static void Type(QWidget* w, const QString& text);         // focus, then key presses
+    static void ClearAndType(QWidget* w, const QString& text); // select all, then type
+    static void Focus(QWidget* w); // gives w the keyboard focus (setfocus/killfocus)
     // Slider: press on the handle and drag to value without releasing; then release.
     static void DragSlider(QSlider* s, int value);
     static void ReleaseSlider(QSlider* s);
-    static void MoveSlider(QSlider* s, int value) { DragSlider(s, value); ReleaseSlider(s); }
+    static void MoveSlider(QSlider* s, int value) {
+        DragSlider(s, value);
+        ReleaseSlider(s);
+    }
     // Chooses item index of a combo as the user does (through its popup list).
     static void PickComboItem(QWidget* combo, int index);
     // Mouse press / move / release at a position inside w (custom widgets, drags).
     static void Press(QWidget* w, QPoint pos);
-    static void MoveTo(QWidget* w, QPoint pos);  // with the left button held
+    static void MoveTo(QWidget* w, QPoint pos); // with the left button held
     static void Release(QWidget* w, QPoint pos);
     static void Hover(QWidget* w);   // the pointer enters w
     static void Unhover(QWidget* w); // and leaves it
@@ -62,7 +65,7 @@ protected:
     // Saves w as a PNG under <build>/screenshots/<name>.png; returns the path (empty on failure).
     static QString SaveScreenshot(QWidget* w, const QString& name);
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedFileDialogs> dialogs_;
     IFileDialogs* oldDialogs_ = nullptr;

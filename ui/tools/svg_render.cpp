@@ -1,12 +1,12 @@
 // Renders an SVG image to a PNG at build time: svg_render <in.svg> <out.png> [scale]
 // The image keeps the SVG's own size multiplied by scale (default 2, crisp on dense screens).
-#include <cstdio>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
