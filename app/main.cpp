@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pointlark: the main skin %sres/main.xml cannot be loaded\n", exeDir.c_str());
         return 0;
     }
-    if (mainWnd.EndedAtStart()) return 0;
     pl::ReportFirstShow(mainWnd.GetWidget());
     mainWnd.CenterWindow();
     if (mainWnd.connection().DeviceState() == 0 || keepHidden) {

@@ -159,6 +159,20 @@ void CMainWnd::OpenDevice() {
         });
     };
     host.sendLiftOffSwitch = [](ReportChannel& channel, const ProfileData& p) { SendLiftOffSwitch(channel, p); };
+    // The register rewrite and the version read wait on the device: they run on the worker.
+    host.runOnWorker = [this](std::function<void()> job) { worker_->PostJob(std::move(job)); };
+    const PlWindowHandle* uiHandle = Handle();
+    host.runOnUi = [this, uiHandle](std::function<void()> fn) {
+        {
+            std::lock_guard<std::mutex> lock(uiJobsMutex_);
+            uiJobs_.push_back(std::move(fn));
+        }
+        PlPostMessage(uiHandle, kMsgRunOnUi, 0, 0);
+    };
+    host.updaterStarted = [this] {
+        updaterStarted_ = true;
+        Close(ui::kResultOk);  // ends the program
+    };
     static SystemClock clock;
     connection_ = std::make_unique<DeviceConnection>(device, config_, exeDir_, std::move(host), clock);
 
@@ -172,11 +186,7 @@ void CMainWnd::OpenDevice() {
                                              [handle] { PlPostMessage(handle, kMsgUploadDone, 0, 0); });
     worker_->Start(store_->appliedCopy);
 
-    if (connection_->OpenDevice(handle) == DeviceConnection::OpenResult::UpdaterStarted) {
-        endedAtStart_ = true;
-        Close(ui::kResultOk);
-        return;
-    }
+    connection_->OpenDevice(handle);
     // Told after start-up, once the message loop runs.
     QTimer::singleShot(0, timerContext_.get(), [this] { CheckPermission(); });
 }
@@ -358,6 +368,16 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
         if (connection_) connection_->HandleDeviceCode(DeviceCodeFromArrival(wparam));
         handled = true;
         break;
+    case kMsgRunOnUi: {
+        std::vector<std::function<void()>> jobs;
+        {
+            std::lock_guard<std::mutex> lock(uiJobsMutex_);
+            jobs.swap(uiJobs_);
+        }
+        for (auto& job : jobs) job();
+        handled = true;
+        break;
+    }
     case kMsgUploadDone:
         OnUploadsDone();
         handled = true;

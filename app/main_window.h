@@ -4,6 +4,7 @@
 // notifications of its controls, the menu commands and the window messages sent to it.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include <QtCore/QString>
@@ -30,6 +31,7 @@ namespace ui { class MenuWnd; }
 
 // The worker's "uploads finished" message to the window (user-interface thread).
 constexpr unsigned kMsgUploadDone = 0x0400 + 0x272;
+constexpr unsigned kMsgRunOnUi = 0x0400 + 0x273;
 constexpr int kDpiPopupTimer = 52;
 
 class CMainWnd : public ui::WindowImplBase {
@@ -62,8 +64,8 @@ public:
     void OpenTrayMenu();
     void ShowDpiPopup(int level);
 
-    // True when start-up started the firmware updater: the program ends at once.
-    bool EndedAtStart() const { return endedAtStart_; }
+    // True once the start-up firmware check started the updater: the window is then destroyed.
+    bool UpdaterStarted() const { return updaterStarted_; }
     bool NoDeviceBoxOpen() const { return noDeviceBoxOpen_; }
 
     // Hooks the later pages register.
@@ -106,7 +108,9 @@ private:
     ui::TrayIcon tray_;
     std::unique_ptr<ui::MenuWnd> menu_;
     CDPIMsg* dpiPopup_ = nullptr;
-    bool endedAtStart_ = false;
+    bool updaterStarted_ = false;
+    std::mutex uiJobsMutex_;
+    std::vector<std::function<void()>> uiJobs_;  // from the worker, run on this thread
     bool noDeviceBoxOpen_ = false;
     bool permissionTold_ = false;
     bool quitPosted_ = false;

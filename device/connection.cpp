@@ -1,5 +1,7 @@
 #include "device/connection.h"
 
+#include <memory>
+
 #include "platform/debug_output.h"
 
 namespace pl {
@@ -35,9 +37,29 @@ DeviceConnection::DeviceConnection(IDeviceFunctions* device, const Config& confi
     }
 }
 
-void DeviceConnection::LiftOff() {
+void DeviceConnection::LiftOff() { LinkSteps(false); }
+
+// The register rewrite (and at start-up the version check) after the channels opened. On the
+// worker they use a copy of the profile taken here; the prompt comes back to this thread.
+void DeviceConnection::LinkSteps(bool checkFirmware) {
     ProfileData* p = host_.currentProfile ? host_.currentProfile() : nullptr;
-    if (channel_ && p && host_.sendLiftOffSwitch) host_.sendLiftOffSwitch(*channel_, *p);
+    if (!channel_) return;
+    if (!host_.runOnWorker || !host_.runOnUi) {
+        if (p && host_.sendLiftOffSwitch) host_.sendLiftOffSwitch(*channel_, *p);
+        if (checkFirmware && CheckFirmware() == 0 && host_.updaterStarted) host_.updaterStarted();
+        return;
+    }
+    std::shared_ptr<const ProfileData> copy;
+    if (p) copy = std::make_shared<const ProfileData>(*p);
+    host_.runOnWorker([this, copy, checkFirmware] {
+        if (copy && host_.sendLiftOffSwitch) host_.sendLiftOffSwitch(*channel_, *copy);
+        if (!checkFirmware) return;
+        int high = 0, low = 0;
+        if (!ReadFirmwareVersion(&high, &low)) return;
+        host_.runOnUi([this, high, low] {
+            if (PromptFirmwareUpdate(high, low) == 0 && host_.updaterStarted) host_.updaterStarted();
+        });
+    });
 }
 
 DeviceConnection::OpenResult DeviceConnection::OpenDevice(const PlWindowHandle* window) {
@@ -54,6 +76,10 @@ DeviceConnection::OpenResult DeviceConnection::OpenDevice(const PlWindowHandle* 
         return OpenResult::NoDevice;
     }
     deviceState_.store(1);
+    if (host_.runOnWorker && host_.runOnUi) {
+        LinkSteps(config_.updateCheck);  // the prompt, if any, comes later
+        return OpenResult::Connected;
+    }
     LiftOff();
     if (config_.updateCheck && CheckFirmware() == 0) return OpenResult::UpdaterStarted;
     return OpenResult::Connected;
@@ -148,15 +174,25 @@ void DeviceConnection::ApplyDeviceEvent(uint32_t cls, uint32_t value) {
 }
 
 int DeviceConnection::CheckFirmware() {
-    if (!channel_) return 1;
+    int high = 0, low = 0;
+    if (!ReadFirmwareVersion(&high, &low)) return 1;
+    return PromptFirmwareUpdate(high, low);
+}
+
+bool DeviceConnection::ReadFirmwareVersion(int* high, int* low) {
+    if (!channel_) return false;
     channel_->SendReport(FeatureReport{0x80, 0, 0, 0, 0, 0, 0, 0x7F});  // waits 30 ms itself
     FeatureReport answer{0x80, 0, 0, 0, 0, 0, 0, 0};
-    if (channel_->ReadReport(answer) == 0) return 1;
-    const int high = answer[1];
-    const int low = answer[2];
+    if (channel_->ReadReport(answer) == 0) return false;
+    *high = answer[1];
+    *low = answer[2];
     DebugOutput("m_iVer_H: %02x, m_iVer_L: %02x, iVer_H: %02x, iVer_L: %02x\r\n", config_.m_iVer_H_,
-                config_.m_iVer_L_, high, low);
+                config_.m_iVer_L_, *high, *low);
     channel_->Wait(30);
+    return true;
+}
+
+int DeviceConnection::PromptFirmwareUpdate(int high, int low) {
     if (config_.m_iVer_H_ == high && config_.m_iVer_L_ == low) return 1;
     if (!host_.messageBox || host_.messageBox("warning_title_text", "update_fw_text") != 1) return 1;
     const std::string updater = exeDirectory_ + "Update/Quillon";

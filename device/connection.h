@@ -76,6 +76,13 @@ struct ConnectionHost {
     std::function<void(int ms, std::function<void()> fn)> runLater;
     // Rewrites the device's configuration register with the current profile's lift-off switch.
     std::function<void(ReportChannel& channel, const ProfileData& profile)> sendLiftOffSwitch;
+    // Runs device traffic on the upload worker, in order with the uploads, so that the waits of
+    // the protocol do not hold up this thread. Empty: the traffic runs here, at once.
+    std::function<void(std::function<void()> job)> runOnWorker;
+    // From the worker: hands fn back to this thread (a window message). Needed with runOnWorker.
+    std::function<void(std::function<void()> fn)> runOnUi;
+    // The window must end: the firmware updater was started by a check that ran later.
+    std::function<void()> updaterStarted;
 };
 
 class DeviceConnection {
@@ -91,6 +98,10 @@ public:
     void ApplyDeviceEvent(uint32_t cls, uint32_t value);
     // 0 when the firmware updater was started, 1 otherwise.
     int CheckFirmware();
+    // The two halves of CheckFirmware: the version read (device traffic; false when it failed)
+    // and the comparison with the prompt (user-interface thread; 0 when the updater started).
+    bool ReadFirmwareVersion(int* high, int* low);
+    int PromptFirmwareUpdate(int high, int low);
 
     DisplayHooks& displayHooks() { return hooks_; }
     const std::atomic<int>& deviceState() const { return deviceState_; }
@@ -106,6 +117,7 @@ private:
     void Process(uint32_t code);
     void FinishArrival();
     void LiftOff();
+    void LinkSteps(bool checkFirmware);
 
     Config config_;
     std::string exeDirectory_;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -13,13 +14,20 @@ namespace pl {
 
 constexpr unsigned kMsgQuit = 0x0012;        // ends the worker's loop
 constexpr unsigned kMsgUploadRequest = 0x670;
+constexpr unsigned kMsgRunJob = 0x680;       // other device traffic, in queue order with uploads
 
 struct ThreadMessage {
+    ThreadMessage() = default;
+    ThreadMessage(unsigned m, uintptr_t w, intptr_t l, std::unique_ptr<const ProfileData> p = {},
+                  std::function<void()> j = {})
+        : msg(m), wparam(w), lparam(l), profile(std::move(p)), job(std::move(j)) {}
+
     unsigned msg = 0;
     uintptr_t wparam = 0;
     intptr_t lparam = 0;
     // The stable copy of the profile an upload request carries (taken by the poster's thread).
     std::unique_ptr<const ProfileData> profile;
+    std::function<void()> job;  // kMsgRunJob
 };
 
 class ThreadMessageQueue {

@@ -43,6 +43,12 @@ void UploadWorker::PostThreadMessage(unsigned msg, uintptr_t wparam, intptr_t lp
     queue_.Post(ThreadMessage{msg, wparam, lparam, std::move(profile)});
 }
 
+void UploadWorker::PostJob(std::function<void()> job) {
+    ThreadMessage m{kMsgRunJob, 0, 0, {}};
+    m.job = std::move(job);
+    queue_.Post(std::move(m));
+}
+
 std::vector<std::unique_ptr<ProfileData>> UploadWorker::TakeFinished() {
     std::lock_guard<std::mutex> lock(finishedMutex_);
     return std::move(finished_);
@@ -57,6 +63,10 @@ void UploadWorker::Run() {
 }
 
 void UploadWorker::Handle(ThreadMessage& m) {
+    if (m.msg == kMsgRunJob) {
+        if (m.job) m.job();
+        return;
+    }
     // Only 0x670 with first parameter 0 is an upload request; one without a profile copy has
     // nothing stable to upload and is ignored as well.
     if (m.msg != kMsgUploadRequest || m.wparam != 0 || !m.profile) return;

@@ -47,6 +47,9 @@ public:
     void PostThreadMessage(unsigned msg, uintptr_t wparam, intptr_t lparam,
                            std::unique_ptr<const ProfileData> profile = {});
 
+    // Runs job on the worker thread after the messages already queued.
+    void PostJob(std::function<void()> job);
+
     // The profiles whose upload finished since the last call, oldest first (user-interface thread).
     std::vector<std::unique_ptr<ProfileData>> TakeFinished();
     // Requests posted through RequestUpload that have not finished yet.

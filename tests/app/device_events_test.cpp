@@ -126,34 +126,41 @@ protected:
     bool UpdaterStarted() { return std::filesystem::exists(dir.file("Update/started")); }
 };
 
+// The check runs on the worker after start-up; its prompt comes once the window is up.
 TEST_F(FirmwareTest, DecliningTheUpdateKeepsRunning) {
     InstallUpdater();
     boxes.Answer({0});
     Start(true, "09.09");
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Seen().size() == 1; }));
     EXPECT_EQ(boxes.Seen(), std::vector<QString>{QStringLiteral("update_fw_text")});
-    EXPECT_FALSE(wnd->EndedAtStart());
-    EXPECT_TRUE(wnd->IsCreated());
     test::Pump(200);
+    EXPECT_FALSE(wnd->UpdaterStarted());
+    EXPECT_TRUE(wnd->IsCreated());
     EXPECT_FALSE(UpdaterStarted());
 }
 
 TEST_F(FirmwareTest, ConfirmingStartsTheUpdaterAndEnds) {
     InstallUpdater();
     Start(true, "09.09");
-    EXPECT_TRUE(wnd->EndedAtStart());
     EXPECT_TRUE(WaitUntil([&] { return UpdaterStarted(); }));
+    EXPECT_TRUE(wnd->UpdaterStarted());
     EXPECT_TRUE(WaitUntil([&] { return !wnd->IsCreated(); }));
 }
 
 TEST_F(FirmwareTest, MissingUpdaterIsToldAndTheProgramRuns) {
     Start(true, "09.09");
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Seen().size() == 2; }));
     EXPECT_EQ(boxes.Seen(), (std::vector<QString>{QStringLiteral("update_fw_text"), QStringLiteral("updater_missing_text")}));
-    EXPECT_FALSE(wnd->EndedAtStart());
+    EXPECT_FALSE(wnd->UpdaterStarted());
+    EXPECT_TRUE(wnd->IsCreated());
     EXPECT_EQ(wnd->connection().DeviceState(), 1);
 }
 
 TEST_F(FirmwareTest, MatchingVersionAsksNothing) {
     Start(true, "01.05");
+    // An upload queued behind the check has run: the check is over.
+    Click("btn_apply");
+    ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(boxes.Seen().empty());
 }
 

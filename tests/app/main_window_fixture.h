@@ -60,7 +60,7 @@ public:
         o.quitOnDestroy = false;  // QCoreApplication::exit would end every later modal run
         wnd = std::make_unique<CMainWnd>(o);
         ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
-        if (!wnd->EndedAtStart()) wnd->ShowWindow(true);
+        wnd->ShowWindow(true);
     }
     nlohmann::json MouseState() { return nlohmann::json::parse(mouse.State()); }
     ui::Control C(const char* name) { return wnd->FindControl(QString::fromLatin1(name)); }

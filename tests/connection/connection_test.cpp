@@ -255,5 +255,29 @@ TEST_F(Fixture, OpenEndsWhenTheUpdaterStarted) {
     EXPECT_EQ(started.size(), 1u);
 }
 
+TEST_F(Fixture, LinkStepsOnTheWorkerPromptOnTheUiThread) {
+    config.updateCheck = true;
+    config.m_iVer_H_ = 9;
+    std::vector<std::function<void()>> worker, ui;
+    int ended = 0;
+    ConnectionHost h = Host();
+    h.runOnWorker = [&](std::function<void()> job) { worker.push_back(std::move(job)); };
+    h.runOnUi = [&](std::function<void()> fn) { ui.push_back(std::move(fn)); };
+    h.updaterStarted = [&] { ++ended; };
+    DeviceConnection c(&device, config, "/opt/pl/", h, clock);
+    device.answer = {0x80, 1, 2, 0, 0, 0, 0, 0};
+    EXPECT_EQ(c.OpenDevice(nullptr), DeviceConnection::OpenResult::Connected);
+    ASSERT_EQ(worker.size(), 1u);
+    EXPECT_EQ(liftOffs, 0);  // nothing sent from this thread
+    profile.liftOffSwitch = 1;  // later edits do not reach the queued rewrite
+    worker[0]();
+    EXPECT_EQ(liftOffs, 1);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(ui.size(), 1u);
+    ui[0]();
+    EXPECT_EQ(boxes, std::vector<std::string>{"warning_title_text/update_fw_text"});
+    EXPECT_EQ(ended, 1);
+}
+
 } // namespace
 } // namespace pl

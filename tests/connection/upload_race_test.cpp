@@ -58,6 +58,12 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     host.saveProfiles = [&] { store.SaveProfiles(); };
     host.postToWindow = [&](unsigned m, uintptr_t w, intptr_t l) { uiQueue.Post({m, w, l, {}}); };
     host.runLater = [](int, std::function<void()> fn) { fn(); };
+    // The register rewrites of arrivals run on the worker too, between the uploads.
+    UploadWorker* workerPtr = nullptr;
+    host.runOnWorker = [&](std::function<void()> job) {
+        if (workerPtr) workerPtr->PostJob(std::move(job));
+    };
+    host.runOnUi = [&](std::function<void()> fn) { uiQueue.Post(ThreadMessage(kMsgRunJob, 0, 0, {}, std::move(fn))); };
     DeviceConnection connection(&device, config, dir.string() + "/", host, clock);
     ASSERT_EQ(connection.OpenDevice(nullptr), DeviceConnection::OpenResult::Connected);
 
@@ -66,6 +72,7 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     UploadWorker worker(MakeUploadSteps(connection, config, pointer), connection.deviceState(),
                         [&] { uiQueue.Post({kDone, 0, 0, {}}); });
     worker.Start(store.appliedCopy);
+    workerPtr = &worker;
 
     std::mt19937 rng(7);
     int requested = 0, finished = 0;
@@ -94,6 +101,7 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     while (finished < requested && std::chrono::steady_clock::now() < deadline) {
         ThreadMessage m = uiQueue.Get();
         if (m.msg == kDone) finished += FinishUploads(worker, store);
+        if (m.msg == kMsgRunJob && m.job) m.job();
     }
     worker.Stop();
     EXPECT_EQ(finished, requested);
