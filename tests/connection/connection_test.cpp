@@ -12,7 +12,7 @@
 namespace pl {
 namespace {
 
-struct Fixture : ::testing::Test {
+struct ConnectionTest : ::testing::Test {
     test::RecordingDevice device;
     test::RecordingClock clock;
     Config config;
@@ -75,7 +75,7 @@ TEST(DeviceCodes, FromMessages) {
     EXPECT_EQ(DeviceCodeFromEvent(0x0500, 0x12340002), 0x05000002u);  // only the low 16 bits of the value
 }
 
-TEST_F(Fixture, OpenWithDeviceOpensInOrderAndRewritesRegister) {
+TEST_F(ConnectionTest, OpenWithDeviceOpensInOrderAndRewritesRegister) {
     auto c = Make(&device);
     EXPECT_EQ(c->OpenDevice(nullptr), DeviceConnection::OpenResult::Connected);
     EXPECT_EQ(c->DeviceState(), 1);
@@ -85,7 +85,7 @@ TEST_F(Fixture, OpenWithDeviceOpensInOrderAndRewritesRegister) {
     EXPECT_EQ(device.Calls(), expected);  // no firmware check while updateCheck is off
 }
 
-TEST_F(Fixture, OpenWithoutDeviceOrModule) {
+TEST_F(ConnectionTest, OpenWithoutDeviceOrModule) {
     device.reportOpens = 0;
     auto c = Make(&device);
     EXPECT_EQ(c->OpenDevice(nullptr), DeviceConnection::OpenResult::NoDevice);
@@ -100,7 +100,7 @@ TEST_F(Fixture, OpenWithoutDeviceOrModule) {
     EXPECT_EQ(none->DeviceState(), 1);
 }
 
-TEST_F(Fixture, ArrivalAndRemovalFollowTheState) {
+TEST_F(ConnectionTest, ArrivalAndRemovalFollowTheState) {
     device.reportOpens = 0;
     auto c = Make(&device);
     c->OpenDevice(nullptr);
@@ -127,7 +127,7 @@ TEST_F(Fixture, ArrivalAndRemovalFollowTheState) {
     EXPECT_EQ(device.Calls(), expected);
 }
 
-TEST_F(Fixture, ArrivalWhoseReportChannelFailsStillCountsAsConnected) {
+TEST_F(ConnectionTest, ArrivalWhoseReportChannelFailsStillCountsAsConnected) {
     device.reportOpens = 0;
     auto c = Make(&device);
     c->OpenDevice(nullptr);
@@ -138,7 +138,7 @@ TEST_F(Fixture, ArrivalWhoseReportChannelFailsStillCountsAsConnected) {
     EXPECT_EQ(liftOffs, 0);
 }
 
-TEST_F(Fixture, DeferredArrivalKeepsTheOrderOfLaterCodes) {
+TEST_F(ConnectionTest, DeferredArrivalKeepsTheOrderOfLaterCodes) {
     deferArrival = true;
     device.reportOpens = 0;
     auto c = Make(&device);
@@ -158,7 +158,7 @@ TEST_F(Fixture, DeferredArrivalKeepsTheOrderOfLaterCodes) {
     EXPECT_EQ(liftOffs, 1);
 }
 
-TEST_F(Fixture, DeviceEvents) {
+TEST_F(ConnectionTest, DeviceEvents) {
     struct Case {
         uint32_t code;
         int dpiStage, reportRate, buttonMode;
@@ -193,7 +193,7 @@ TEST_F(Fixture, DeviceEvents) {
     EXPECT_TRUE(device.Sent().empty());  // device events send nothing
 }
 
-TEST_F(Fixture, DpiEventPostsThePopupWithTheStageLevel) {
+TEST_F(ConnectionTest, DpiEventPostsThePopupWithTheStageLevel) {
     auto c = Make(&device);
     c->HandleDeviceCode(DeviceCodeFromEvent(0x0700, 4));
     ASSERT_EQ(posted.size(), 1u);
@@ -211,9 +211,9 @@ struct FirmwareCase {
     int starts;
 };
 
-class Firmware : public Fixture, public ::testing::WithParamInterface<FirmwareCase> {};
+class FirmwareCheck : public ConnectionTest, public ::testing::WithParamInterface<FirmwareCase> {};
 
-TEST_P(Firmware, Check) {
+TEST_P(FirmwareCheck, Versions) {
     const FirmwareCase& k = GetParam();
     config.m_iVer_H_ = k.expectH;
     config.m_iVer_L_ = k.expectL;
@@ -239,7 +239,7 @@ TEST_P(Firmware, Check) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Firmware, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, FirmwareCheck, ::testing::Values(
     FirmwareCase{1, 2, 1, 1, true, 1, {}, 0},                                   // versions match
     FirmwareCase{1, 3, 0, 1, true, 1, {}, 0},                                   // read failed: skipped
     FirmwareCase{1, 3, 1, 0, true, 1, {"warning_title_text/update_fw_text"}, 0},  // declined
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Firmware, ::testing::Values(
     FirmwareCase{1, 3, 1, 1, false, 1,
                  {"warning_title_text/update_fw_text", "warning_title_text/updater_missing_text"}, 1}));
 
-TEST_F(Fixture, OpenEndsWhenTheUpdaterStarted) {
+TEST_F(ConnectionTest, OpenEndsWhenTheUpdaterStarted) {
     config.updateCheck = true;
     config.m_iVer_H_ = 9;
     auto c = Make(&device);
@@ -255,7 +255,7 @@ TEST_F(Fixture, OpenEndsWhenTheUpdaterStarted) {
     EXPECT_EQ(started.size(), 1u);
 }
 
-TEST_F(Fixture, LinkStepsOnTheWorkerPromptOnTheUiThread) {
+TEST_F(ConnectionTest, LinkStepsOnTheWorkerPromptOnTheUiThread) {
     config.updateCheck = true;
     config.m_iVer_H_ = 9;
     std::vector<std::function<void()>> worker, ui;
