@@ -56,8 +56,9 @@ CMainWnd::~CMainWnd() {
     tray_.Delete();
     menu_.reset();
     if (dpiPopup_) {
+        // Its window is a child of ours: delete it while both still exist.
         dpiPopup_->SetOnGone({});
-        dpiPopup_->Close();
+        delete dpiPopup_;
         dpiPopup_ = nullptr;
     }
     // The worker may be in the middle of an upload: let it finish before the device goes away.

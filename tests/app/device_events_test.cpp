@@ -50,6 +50,16 @@ TEST_F(DeviceEventsTest, DpiStageShowsOnePopupWithTheStageLevel) {
     EXPECT_EQ(saved.dpiStage, 1);
 }
 
+TEST_F(DeviceEventsTest, WindowClosesWithThePopupOpen) {
+    Start();
+    wnd->PostMessage(ui::kMsgDpiPopup, 0, 40);
+    ASSERT_TRUE(WaitUntil([&] { return wnd->dpiPopup() != nullptr; }));
+    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, 40)));
+    wnd.reset();
+    test::Pump(50);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("DPIWnd"));
+}
+
 TEST_F(DeviceEventsTest, ReportRateAndButtonSet) {
     Start();
     std::vector<int> rates, sets;
