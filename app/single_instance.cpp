@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QtCore/QDir>
@@ -12,10 +14,20 @@ constexpr char kWake[] = "wake\n";
 constexpr char kAck[] = "ok\n";
 constexpr int kTimeoutMs = 2000;
 
+// The other end of a connected local socket runs as this user.
+bool PeerIsThisUser(qintptr fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return fd >= 0 && ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
+           cred.uid == ::getuid();
+}
+
 bool AskRunningInstance(const QString& name) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(kTimeoutMs)) return false;
+    // A socket of that name served by someone else is not our instance: tell it nothing.
+    if (!PeerIsThisUser(socket.socketDescriptor())) return false;
     socket.write(kWake);
     socket.flush();
     socket.waitForBytesWritten(kTimeoutMs);
@@ -60,6 +72,10 @@ SingleInstance::Outcome SingleInstance::Acquire(const QString& name) {
 void SingleInstance::OnConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(socket->socketDescriptor())) {
+            socket->disconnectFromServer();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Only the one request is understood; anything else is dropped with the connection.
             while (socket->canReadLine()) {
