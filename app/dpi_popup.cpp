@@ -21,7 +21,8 @@ void CDPIMsg::SetText(const QString& text) {
 }
 
 void CDPIMsg::OnFinalMessage() {
-    if (onGone_) onGone_();
+    if (onGone_)
+        onGone_();
     delete this;
 }
 

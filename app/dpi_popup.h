@@ -1,15 +1,15 @@
 #pragma once
 // The DPI popup: a small borderless window at the top-left of the screen that shows the new DPI
 // for a moment after the mouse switched its stage. It deletes itself when its window is gone.
-#include <functional>
 #include <QtCore/QString>
+#include <functional>
 
 #include "ui/window.h"
 
 namespace pl {
 
 class CDPIMsg : public ui::WindowImplBase {
-public:
+  public:
     explicit CDPIMsg(QString text) : text_(std::move(text)) {}
 
     QString GetWindowClassName() const override { return QStringLiteral("DPIWnd"); }
@@ -22,7 +22,7 @@ public:
     // Called once the window is gone, just before the object deletes itself.
     void SetOnGone(std::function<void()> fn) { onGone_ = std::move(fn); }
 
-private:
+  private:
     QString text_;
     ui::Control label_;
     std::function<void()> onGone_;

@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
 
     pl::CMainWnd* wnd = nullptr;
     pl::SingleInstance instance([&wnd] {
-        if (wnd) wnd->PostMessage(pl::ui::kMsgWakeUp, 0, 0);
+        if (wnd)
+            wnd->PostMessage(pl::ui::kMsgWakeUp, 0, 0);
     });
-    if (instance.Acquire() == pl::SingleInstance::Outcome::OtherRunning) return 1;
+    if (instance.Acquire() == pl::SingleInstance::Outcome::OtherRunning)
+        return 1;
 
     // Any argument (Qt's own options are taken out by QApplication) keeps the window hidden.
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     pl::ReportFirstShow(mainWnd.GetWidget());
     mainWnd.CenterWindow();
     if (mainWnd.connection().DeviceState() == 0 || keepHidden) {
-        mainWnd.HideToTray();  // minimised instead where there is no notification area
+        mainWnd.HideToTray(); // minimised instead where there is no notification area
     } else {
         mainWnd.ShowWindow(true);
     }

@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <cstdio>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -11,6 +10,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
+#include <cstdio>
 
 #include "app/dpi_popup.h"
 #include "app/msg_window.h"
@@ -32,7 +32,8 @@ const char* const kPageNames[] = {"ButtonPage", "PerformancePage", "LightPage", 
 
 bool IsOneOf(const QString& lower, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (lower == QLatin1String(n)) return true;
+        if (lower == QLatin1String(n))
+            return true;
     return false;
 }
 
@@ -42,17 +43,18 @@ CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
 CMainWnd::CMainWnd(Options options)
     : exeDir_(options.exeDirectory.empty() ? ExeDirectory() : options.exeDirectory),
-      store_(std::make_unique<RecordStore>(exeDir_)),
-      strip_(std::make_unique<ProfileStrip>(*this)),
-      pointer_(options.pointer),
-      timerContext_(std::make_unique<QObject>()) {
-    if (!exeDir_.empty() && exeDir_.back() != '/') exeDir_ += '/';
+      store_(std::make_unique<RecordStore>(exeDir_)), strip_(std::make_unique<ProfileStrip>(*this)),
+      pointer_(options.pointer), timerContext_(std::make_unique<QObject>()) {
+    if (!exeDir_.empty() && exeDir_.back() != '/')
+        exeDir_ += '/';
     quitOnDestroy_ = options.quitOnDestroy;
-    for (const char* name : kPageNames) pages_.push_back(std::make_unique<CPlaceholderPage>(QString::fromLatin1(name)));
+    for (const char* name : kPageNames)
+        pages_.push_back(std::make_unique<CPlaceholderPage>(QString::fromLatin1(name)));
 }
 
 CMainWnd::~CMainWnd() {
-    for (const auto& p : pages_) PM().RemoveVirtualWnd(p->Name());
+    for (const auto& p : pages_)
+        PM().RemoveVirtualWnd(p->Name());
     tray_.Delete();
     menu_.reset();
     if (dpiPopup_) {
@@ -62,9 +64,11 @@ CMainWnd::~CMainWnd() {
         dpiPopup_ = nullptr;
     }
     // The worker may be in the middle of an upload: let it finish before the device goes away.
-    if (worker_) worker_->Stop();
+    if (worker_)
+        worker_->Stop();
     timerContext_.reset();
-    if (library_) library_->Close_DevMonitor();
+    if (library_)
+        library_->Close_DevMonitor();
     worker_.reset();
     connection_.reset();
     library_.reset();
@@ -72,13 +76,15 @@ CMainWnd::~CMainWnd() {
 
 CPlaceholderPage* CMainWnd::page(const QString& name) {
     for (const auto& p : pages_)
-        if (p->Name() == name) return p.get();
+        if (p->Name() == name)
+            return p.get();
     return nullptr;
 }
 
 void CMainWnd::InitWindow() {
     // 1. The pages get the paint manager and the window handle.
-    for (const auto& p : pages_) p->SetPaintManager(&PM(), Handle());
+    for (const auto& p : pages_)
+        p->SetPaintManager(&PM(), Handle());
 
     // 2. The configuration; Default.pbin is read right after its "BUTTON" keys.
     config_ = ReadConfiguration(exeDir_ + "Data.ini", [this] { store_->LoadDefaultTemplate(); });
@@ -86,7 +92,8 @@ void CMainWnd::InitWindow() {
     // 3. The window's icon.
     QIcon icon;
     QPixmap logo;
-    if (logo.load(QString::fromStdString(exeDir_ + "logo.png"))) icon = QIcon(logo);
+    if (logo.load(QString::fromStdString(exeDir_ + "logo.png")))
+        icon = QIcon(logo);
     SetIcon(icon);
 
     // 4. The language file; from here on texts are language keys.
@@ -115,7 +122,8 @@ void CMainWnd::InitWindow() {
     }
 
     // 7. The notification-area icon.
-    if (ui::TrayIcon::IsAvailable()) tray_.Create(this, icon, ui::GetText(u"mouse_name_text"), ui::kMsgTrayIcon);
+    if (ui::TrayIcon::IsAvailable())
+        tray_.Create(this, icon, ui::GetText(u"mouse_name_text"), ui::kMsgTrayIcon);
 
     // 8. The pages, registered under their virtual-window names.
     for (const auto& p : pages_) {
@@ -159,7 +167,9 @@ void CMainWnd::OpenDevice() {
             CheckPermission();
         });
     };
-    host.sendLiftOffSwitch = [](ReportChannel& channel, const ProfileData& p) { SendLiftOffSwitch(channel, p); };
+    host.sendLiftOffSwitch = [](ReportChannel& channel, const ProfileData& p) {
+        SendLiftOffSwitch(channel, p);
+    };
     // The register rewrite and the version read wait on the device: they run on the worker.
     host.runOnWorker = [this](std::function<void()> job) { worker_->PostJob(std::move(job)); };
     const PlWindowHandle* uiHandle = Handle();
@@ -172,7 +182,7 @@ void CMainWnd::OpenDevice() {
     };
     host.updaterStarted = [this] {
         updaterStarted_ = true;
-        Close(ui::kResultOk);  // ends the program
+        Close(ui::kResultOk); // ends the program
     };
     static SystemClock clock;
     connection_ = std::make_unique<DeviceConnection>(device, config_, exeDir_, std::move(host), clock);
@@ -193,19 +203,23 @@ void CMainWnd::OpenDevice() {
 }
 
 void CMainWnd::CheckPermission() {
-    if (permissionTold_ || !library_ || library_->Status() != DeviceStatus::NoPermission) return;
+    if (permissionTold_ || !library_ || library_->Status() != DeviceStatus::NoPermission)
+        return;
     permissionTold_ = true;
     MsgBox(this, QStringLiteral("warning_title_text"), QStringLiteral("device_no_permission_text"));
 }
 
 void CMainWnd::HideToTray() {
-    if (ui::TrayIcon::IsAvailable() && tray_.IsCreated()) ShowWindow(false);
-    else Minimize();
+    if (ui::TrayIcon::IsAvailable() && tray_.IsCreated())
+        ShowWindow(false);
+    else
+        Minimize();
 }
 
 void CMainWnd::Restore() {
     if (connection_ && connection_->DeviceState() == 1 && connection_->LinkReady()) {
-        if (!IsVisible() || IsMinimized()) WindowImplBase::Restore();
+        if (!IsVisible() || IsMinimized())
+            WindowImplBase::Restore();
         BringToFront();
         return;
     }
@@ -213,7 +227,8 @@ void CMainWnd::Restore() {
 }
 
 void CMainWnd::NoDeviceMessage() {
-    if (noDeviceBoxOpen_) return;
+    if (noDeviceBoxOpen_)
+        return;
     noDeviceBoxOpen_ = true;
     MsgBox(this, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text"));
     noDeviceBoxOpen_ = false;
@@ -224,23 +239,34 @@ void CMainWnd::Notify(ui::TNotify& msg) {
         WindowImplBase::Notify(msg);
         return;
     }
-    if (msg.type == QLatin1String(ui::notify::kClick)) OnClick(msg);
-    else if (msg.type == QLatin1String(ui::notify::kSelectChanged)) PageNavigation(msg.sender);
-    else if (msg.type == QLatin1String(ui::notify::kItemSelect) && msg.sender == QLatin1String("profile_combo"))
+    if (msg.type == QLatin1String(ui::notify::kClick))
+        OnClick(msg);
+    else if (msg.type == QLatin1String(ui::notify::kSelectChanged))
+        PageNavigation(msg.sender);
+    else if (msg.type == QLatin1String(ui::notify::kItemSelect) &&
+             msg.sender == QLatin1String("profile_combo"))
         strip_->Select(static_cast<int>(msg.wParam));
-    else if (msg.type == QLatin1String(ui::notify::kKillFocus) && msg.sender == QLatin1String("edit_profile_name"))
+    else if (msg.type == QLatin1String(ui::notify::kKillFocus) &&
+             msg.sender == QLatin1String("edit_profile_name"))
         strip_->Rename();
 }
 
 void CMainWnd::OnClick(ui::TNotify& msg) {
     const QString& s = msg.sender;
-    if (s == QLatin1String("min_btn")) Minimize();
-    else if (s == QLatin1String("exit_btn")) HideToTray();
-    else if (s == QLatin1String("btn_add_profile")) strip_->Add();
-    else if (s == QLatin1String("btn_delete_profile")) strip_->Delete();
-    else if (s == QLatin1String("btn_menu_profile")) strip_->OpenMenu();
-    else if (s == QLatin1String("btn_reset_profile")) strip_->Reset();
-    else if (s == QLatin1String("btn_apply")) strip_->Apply();
+    if (s == QLatin1String("min_btn"))
+        Minimize();
+    else if (s == QLatin1String("exit_btn"))
+        HideToTray();
+    else if (s == QLatin1String("btn_add_profile"))
+        strip_->Add();
+    else if (s == QLatin1String("btn_delete_profile"))
+        strip_->Delete();
+    else if (s == QLatin1String("btn_menu_profile"))
+        strip_->OpenMenu();
+    else if (s == QLatin1String("btn_reset_profile"))
+        strip_->Reset();
+    else if (s == QLatin1String("btn_apply"))
+        strip_->Apply();
     else if (s == QLatin1String("logo_btn")) {
         // The address is a language text: only a web address is opened, nothing else.
         const QString text = ui::GetText(u"website_text").trimmed();
@@ -253,35 +279,49 @@ void CMainWnd::OnClick(ui::TNotify& msg) {
 
 void CMainWnd::PageNavigation(const QString& sender) {
     int config = -1, main = -1;
-    if (sender == QLatin1String("key_btn")) config = 0, main = 0;
-    else if (sender == QLatin1String("performance_btn")) config = 0, main = 1;
-    else if (sender == QLatin1String("light_btn")) config = 0, main = 2;
-    else if (sender == QLatin1String("macro_btn")) config = 1;
-    else if (sender == QLatin1String("gun_btn")) config = 2;
-    else return;
+    if (sender == QLatin1String("key_btn"))
+        config = 0, main = 0;
+    else if (sender == QLatin1String("performance_btn"))
+        config = 0, main = 1;
+    else if (sender == QLatin1String("light_btn"))
+        config = 0, main = 2;
+    else if (sender == QLatin1String("macro_btn"))
+        config = 1;
+    else if (sender == QLatin1String("gun_btn"))
+        config = 2;
+    else
+        return;
     configTab_.SelectItem(config, false);
-    if (main >= 0) mainTab_.SelectItem(main, false);
+    if (main >= 0)
+        mainTab_.SelectItem(main, false);
 }
 
 void CMainWnd::DispatchMenuCommand(const QString& name) {
     const QString n = name.toLower();
-    if (n == QLatin1String("configuration")) Restore();
-    else if (n == QLatin1String("exit")) Close(ui::kResultOk);
-    else if (n == QLatin1String("import_profile")) strip_->Import();
-    else if (n == QLatin1String("export_profile")) strip_->Export();
+    if (n == QLatin1String("configuration"))
+        Restore();
+    else if (n == QLatin1String("exit"))
+        Close(ui::kResultOk);
+    else if (n == QLatin1String("import_profile"))
+        strip_->Import();
+    else if (n == QLatin1String("export_profile"))
+        strip_->Export();
     else if (IsOneOf(n, {"rename_macro_dir", "import_macro_dir", "export_macro_dir", "export_pw_macro_dir",
                          "rename_macro", "import_macro", "export_macro", "export_pw_macro"})) {
-        if (macroLibraryCommand) macroLibraryCommand(n);
+        if (macroLibraryCommand)
+            macroLibraryCommand(n);
     } else if (IsOneOf(n, {"rename_gun_dir", "import_gun_dir", "export_gun_dir", "export_pw_gun_dir",
                            "rename_gun", "import_gun", "export_gun", "export_pw_gun"})) {
-        if (gunLibraryCommand) gunLibraryCommand(n);
+        if (gunLibraryCommand)
+            gunLibraryCommand(n);
     } else if (buttonMenuCommand) {
         buttonMenuCommand(name);
     }
 }
 
 ui::MenuWnd& CMainWnd::NewMenu(const QString& file) {
-    if (menu_) menu_->Close();
+    if (menu_)
+        menu_->Close();
     menu_ = std::make_unique<ui::MenuWnd>(this);
     menu_->Load(file);
     return *menu_;
@@ -301,9 +341,11 @@ void CMainWnd::ShowDpiPopup(int level) {
     }
     auto* popup = new CDPIMsg(text);
     popup->SetOnGone([this, popup] {
-        if (dpiPopup_ == popup) dpiPopup_ = nullptr;
+        if (dpiPopup_ == popup)
+            dpiPopup_ = nullptr;
     });
-    if (!popup->Create(this, QStringLiteral("DPIWnd"), ui::kWindowTool | ui::kWindowTopmost | ui::kWindowNoActivate)) {
+    if (!popup->Create(this, QStringLiteral("DPIWnd"),
+                       ui::kWindowTool | ui::kWindowTopmost | ui::kWindowNoActivate)) {
         delete popup;
         KillWindowTimer(kDpiPopupTimer);
         return;
@@ -313,15 +355,19 @@ void CMainWnd::ShowDpiPopup(int level) {
 }
 
 void CMainWnd::OnUploadsDone() {
-    if (!worker_) return;
+    if (!worker_)
+        return;
     FinishUploads(*worker_, *store_);
-    if (worker_->Pending() == 0) FindControl(QStringLiteral("ring_ver")).SetVisible(false);
+    if (worker_->Pending() == 0)
+        FindControl(QStringLiteral("ring_ver")).SetVisible(false);
 }
 
 void CMainWnd::OnDestroy() {
-    if (quitPosted_) return;
+    if (quitPosted_)
+        return;
     quitPosted_ = true;
-    if (quitOnDestroy_) QCoreApplication::exit(0);
+    if (quitOnDestroy_)
+        QCoreApplication::exit(0);
 }
 
 intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t lparam, bool& handled) {
@@ -334,22 +380,27 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
     case ui::kWmTimer:
         if (wparam == kDpiPopupTimer) {
             KillWindowTimer(kDpiPopupTimer);
-            if (dpiPopup_) dpiPopup_->Close();
+            if (dpiPopup_)
+                dpiPopup_->Close();
         }
         break;
     case ui::kMsgTrayIcon:
-        if (lparam == ui::kTrayLeftButtonUp) Restore();
-        else if (lparam == ui::kTrayRightButtonUp) OpenTrayMenu();
+        if (lparam == ui::kTrayLeftButtonUp)
+            Restore();
+        else if (lparam == ui::kTrayRightButtonUp)
+            OpenTrayMenu();
         break;
     case ui::kMsgMenuCommand:
-        if (auto cmd = ui::TakeMenuCommand(lparam)) DispatchMenuCommand(cmd->name);
+        if (auto cmd = ui::TakeMenuCommand(lparam))
+            DispatchMenuCommand(cmd->name);
         break;
     case ui::kMsgWakeUp:
         Restore();
         handled = true;
         break;
     case ui::kMsgRefreshButtons:
-        if (refreshButtons) refreshButtons();
+        if (refreshButtons)
+            refreshButtons();
         handled = true;
         break;
     case ui::kMsgDpiPopup:
@@ -358,15 +409,18 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
         break;
     case ui::kMsgHookKey:
     case ui::kMsgHookMouse:
-        if (recorderInput) recorderInput(msg, wparam, lparam);
+        if (recorderInput)
+            recorderInput(msg, wparam, lparam);
         handled = true;
         break;
     case ui::kMsgDeviceEvent:
-        if (connection_) connection_->HandleDeviceCode(DeviceCodeFromEvent(wparam, lparam));
+        if (connection_)
+            connection_->HandleDeviceCode(DeviceCodeFromEvent(wparam, lparam));
         handled = true;
         break;
     case ui::kMsgDeviceChange:
-        if (connection_) connection_->HandleDeviceCode(DeviceCodeFromArrival(wparam));
+        if (connection_)
+            connection_->HandleDeviceCode(DeviceCodeFromArrival(wparam));
         handled = true;
         break;
     case kMsgRunOnUi: {
@@ -375,7 +429,8 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
             std::lock_guard<std::mutex> lock(uiJobsMutex_);
             jobs.swap(uiJobs_);
         }
-        for (auto& job : jobs) job();
+        for (auto& job : jobs)
+            job();
         handled = true;
         break;
     }

@@ -2,12 +2,12 @@
 // CMainWnd: the program's one top-level window. Its initialisation is the start-up sequence
 // (configuration, data files, pages, tray icon, upload worker, device); afterwards it routes the
 // notifications of its controls, the menu commands and the window messages sent to it.
+#include <QtCore/QString>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-#include <QtCore/QString>
 
 #include "app/config.h"
 #include "app/placeholder_page.h"
@@ -27,7 +27,9 @@ class IDeviceFunctions;
 class IPointerSettings;
 class RecordStore;
 class UploadWorker;
-namespace ui { class MenuWnd; }
+namespace ui {
+class MenuWnd;
+}
 
 // The worker's "uploads finished" message to the window (user-interface thread).
 constexpr unsigned kMsgUploadDone = 0x0400 + 0x272;
@@ -35,11 +37,11 @@ constexpr unsigned kMsgRunOnUi = 0x0400 + 0x273;
 constexpr int kDpiPopupTimer = 52;
 
 class CMainWnd : public ui::WindowImplBase {
-public:
+  public:
     struct Options {
         std::string exeDirectory;            // with a trailing '/'; empty: ExeDirectory()
-        IPointerSettings* pointer = nullptr;  // null: the system's pointer settings
-        bool quitOnDestroy = true;            // false: leaves the event loop alone (tests)
+        IPointerSettings* pointer = nullptr; // null: the system's pointer settings
+        bool quitOnDestroy = true;           // false: leaves the event loop alone (tests)
     };
     CMainWnd();
     explicit CMainWnd(Options options);
@@ -69,8 +71,8 @@ public:
     bool NoDeviceBoxOpen() const { return noDeviceBoxOpen_; }
 
     // Hooks the later pages register.
-    std::function<void()> refreshButtons;                                      // message 1127
-    std::function<void(unsigned msg, uintptr_t, intptr_t)> recorderInput;    // 0x500 / 0x501
+    std::function<void()> refreshButtons;                                 // message 1127
+    std::function<void(unsigned msg, uintptr_t, intptr_t)> recorderInput; // 0x500 / 0x501
     std::function<void(const QString& name)> macroLibraryCommand;
     std::function<void(const QString& name)> gunLibraryCommand;
     std::function<void(const QString& name)> buttonMenuCommand;
@@ -89,7 +91,7 @@ public:
     // The single open popup menu (tray or profile menu): closes the old one and makes a new one.
     ui::MenuWnd& NewMenu(const QString& file);
 
-private:
+  private:
     void OpenDevice();
     void CheckPermission();
     void OnUploadsDone();
@@ -103,14 +105,14 @@ private:
     std::unique_ptr<DeviceLibrary> library_;
     std::unique_ptr<DeviceConnection> connection_;
     std::unique_ptr<UploadWorker> worker_;
-    std::unique_ptr<QObject> timerContext_;  // deferred work dies with the window
+    std::unique_ptr<QObject> timerContext_; // deferred work dies with the window
     std::vector<std::unique_ptr<CPlaceholderPage>> pages_;
     ui::TrayIcon tray_;
     std::unique_ptr<ui::MenuWnd> menu_;
     CDPIMsg* dpiPopup_ = nullptr;
     bool updaterStarted_ = false;
     std::mutex uiJobsMutex_;
-    std::vector<std::function<void()>> uiJobs_;  // from the worker, run on this thread
+    std::vector<std::function<void()>> uiJobs_; // from the worker, run on this thread
     bool noDeviceBoxOpen_ = false;
     bool permissionTold_ = false;
     bool quitPosted_ = false;

@@ -9,13 +9,16 @@
 namespace pl {
 
 class CPlaceholderPage : public ui::CNotifyPump {
-public:
+  public:
     explicit CPlaceholderPage(QString name) : name_(std::move(name)) {}
     const QString& Name() const { return name_; }
-    void SetPaintManager(ui::PaintManager* pm, const PlWindowHandle* wnd) { pm_ = pm; wnd_ = wnd; }
+    void SetPaintManager(ui::PaintManager* pm, const PlWindowHandle* wnd) {
+        pm_ = pm;
+        wnd_ = wnd;
+    }
     void Init() {}
 
-private:
+  private:
     QString name_;
     ui::PaintManager* pm_ = nullptr;
     const PlWindowHandle* wnd_ = nullptr;

@@ -1,9 +1,9 @@
 #include "app/profile_strip.h"
 
-#include <cstring>
-#include <vector>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QWidget>
+#include <cstring>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/msg_window.h"
@@ -22,9 +22,15 @@ namespace {
 
 constexpr int kComboItemHeight = 25;
 
-QString ToQ(const std::u16string& s) { return QString::fromStdU16String(s); }
-std::u16string FromQ(const QString& s) { return s.toStdU16String(); }
-QString NameOf(const ProfileData& p) { return ToQ(ReadName(p.profileName)); }
+QString ToQ(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
+std::u16string FromQ(const QString& s) {
+    return s.toStdU16String();
+}
+QString NameOf(const ProfileData& p) {
+    return ToQ(ReadName(p.profileName));
+}
 
 ui::FileDialogRequest ProfileFileRequest(const std::string& exeDir, const char* titleKey) {
     ui::FileDialogRequest r;
@@ -48,13 +54,15 @@ void ProfileStrip::LookUpControls() {
 }
 
 void ProfileStrip::RefreshPages() {
-    for (const auto& refresh : refreshes_) refresh();
+    for (const auto& refresh : refreshes_)
+        refresh();
 }
 
 void ProfileStrip::Fill() {
     RecordStore& store = wnd_.store();
     combo_.RemoveAll();
-    for (const auto& p : store.profileList) combo_.AddItem(NameOf(*p), kComboItemHeight);
+    for (const auto& p : store.profileList)
+        combo_.AddItem(NameOf(*p), kComboItemHeight);
     store.ValidateCurrentProfile();
     combo_.SelectItem(store.appState.currentIndex, false);
     std::memcpy(&store.appliedCopy, store.currentProfile, sizeof(ProfileData));
@@ -63,17 +71,20 @@ void ProfileStrip::Fill() {
 
 void ProfileStrip::Select(int index) {
     RecordStore& store = wnd_.store();
-    if (index == store.appState.currentIndex && !forceReselect) return;
-    if (!store.SetCurrentIndex(index)) return;
+    if (index == store.appState.currentIndex && !forceReselect)
+        return;
+    if (!store.SetCurrentIndex(index))
+        return;
     forceReselect = false;
-    combo_.SelectItem(index, false);  // in step with the store when called from code
+    combo_.SelectItem(index, false); // in step with the store when called from code
     edit_.SetText(NameOf(*store.currentProfile));
     RefreshPages();
 }
 
 void ProfileStrip::Add() {
     RecordStore& store = wnd_.store();
-    const int index = AddProfileRecord(store.profileList, store.defaultTemplate, FromQ(ui::GetText(u"profile_text")));
+    const int index =
+        AddProfileRecord(store.profileList, store.defaultTemplate, FromQ(ui::GetText(u"profile_text")));
     store.SaveProfiles();
     combo_.AddItem(NameOf(*store.profileList[index]), kComboItemHeight);
     combo_.SelectItem(index, false);
@@ -90,8 +101,10 @@ int ProfileStrip::ConfirmOverWindow(const char* textKey) {
 
 void ProfileStrip::Delete() {
     RecordStore& store = wnd_.store();
-    if (store.profileList.size() <= 1) return;
-    if (ConfirmOverWindow("delete_profile_text") != 1) return;
+    if (store.profileList.size() <= 1)
+        return;
+    if (ConfirmOverWindow("delete_profile_text") != 1)
+        return;
     const int current = store.appState.currentIndex;
     // The current record goes away: nothing may use currentProfile until the selection below.
     store.currentProfile = nullptr;
@@ -127,7 +140,8 @@ void ProfileStrip::Rename() {
 }
 
 void ProfileStrip::Reset() {
-    if (ConfirmOverWindow("reset_profile_text") != 1) return;
+    if (ConfirmOverWindow("reset_profile_text") != 1)
+        return;
     RecordStore& store = wnd_.store();
     ResetProfileRecord(*store.currentProfile, store.defaultTemplate);
     RefreshPages();
@@ -140,12 +154,15 @@ void ProfileStrip::Apply() {
     SetBusy(true);
 }
 
-void ProfileStrip::SetBusy(bool busy) { wnd_.FindControl(QStringLiteral("ring_ver")).SetVisible(busy); }
+void ProfileStrip::SetBusy(bool busy) {
+    wnd_.FindControl(QStringLiteral("ring_ver")).SetVisible(busy);
+}
 
 void ProfileStrip::OpenMenu() {
     ui::MenuWnd& menu = wnd_.NewMenu(QStringLiteral("profilemenu.xml"));
     QPoint at;
-    if (QWidget* b = menuBtn_.widget()) at = b->mapToGlobal(QPoint(0, b->height()));
+    if (QWidget* b = menuBtn_.widget())
+        at = b->mapToGlobal(QPoint(0, b->height()));
     menu.Popup(at);
 }
 
@@ -153,7 +170,8 @@ void ProfileStrip::Import() {
     RecordStore& store = wnd_.store();
     ui::FileDialogRequest request = ProfileFileRequest(store.ExeDir(), "import_profile_text");
     const auto path = ui::FileDialogs().OpenFile(wnd_.GetWidget(), request);
-    if (!path) return;
+    if (!path)
+        return;
     // Only a file of exactly one record is a profile; a bigger one is not even read.
     std::vector<uint8_t> bytes;
     const QFileInfo info(*path);
@@ -176,7 +194,8 @@ void ProfileStrip::Export() {
     request.defaultSuffix = QStringLiteral("pbin");
     request.defaultName = NameOf(*store.currentProfile) + QStringLiteral(".pbin");
     const auto path = ui::FileDialogs().SaveFile(wnd_.GetWidget(), request);
-    if (!path) return;
+    if (!path)
+        return;
     if (!WriteFileAtomically(path->toStdString(), store.currentProfile, sizeof(ProfileData)))
         MsgBox(&wnd_, QStringLiteral("warning_title_text"), QStringLiteral("export_profile_failed_text"));
 }

@@ -2,9 +2,9 @@
 // The profile manager: the main window's profile strip (selector, name, add, delete, menu,
 // reset, apply) over the record store. The naming, deleting and import rules themselves are in
 // storage/profile_manager.h; this class shows them and asks the user.
+#include <QtCore/QString>
 #include <functional>
 #include <vector>
-#include <QtCore/QString>
 
 #include "ui/control.h"
 
@@ -13,7 +13,7 @@ namespace pl {
 class CMainWnd;
 
 class ProfileStrip {
-public:
+  public:
     explicit ProfileStrip(CMainWnd& wnd) : wnd_(wnd) {}
 
     void LookUpControls();
@@ -34,7 +34,7 @@ public:
 
     bool forceReselect = false;
 
-private:
+  private:
     int ConfirmOverWindow(const char* textKey);
     void SetBusy(bool busy);
 

@@ -25,9 +25,11 @@ bool PeerIsThisUser(qintptr fd) {
 bool AskRunningInstance(const QString& name) {
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (!socket.waitForConnected(kTimeoutMs)) return false;
+    if (!socket.waitForConnected(kTimeoutMs))
+        return false;
     // A socket of that name served by someone else is not our instance: tell it nothing.
-    if (!PeerIsThisUser(socket.socketDescriptor())) return false;
+    if (!PeerIsThisUser(socket.socketDescriptor()))
+        return false;
     socket.write(kWake);
     socket.flush();
     socket.waitForBytesWritten(kTimeoutMs);
@@ -53,7 +55,8 @@ QString SingleInstance::DefaultServerName() {
 
 SingleInstance::Outcome SingleInstance::Acquire(const QString& name) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (AskRunningInstance(name)) return Outcome::OtherRunning;
+        if (AskRunningInstance(name))
+            return Outcome::OtherRunning;
         // Nobody answers: whatever socket is there was left by a crash.
         QLocalServer::removeServer(name);
         server_ = new QLocalServer(this);
@@ -83,13 +86,15 @@ void SingleInstance::OnConnection() {
                 if (line == kWake) {
                     socket->write(kAck);
                     socket->flush();
-                    if (onWake_) onWake_();
+                    if (onWake_)
+                        onWake_();
                 } else {
                     socket->disconnectFromServer();
                     return;
                 }
             }
-            if (socket->bytesAvailable() > 64) socket->disconnectFromServer();
+            if (socket->bytesAvailable() > 64)
+                socket->disconnectFromServer();
         });
     }
 }

@@ -3,13 +3,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtWidgets/QWidget>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <QtCore/QEvent>
-#include <QtCore/QObject>
-#include <QtWidgets/QWidget>
 
 namespace pl {
 
@@ -18,12 +18,14 @@ long MsSinceProcessStart() {
     std::ifstream in("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos)
+        return -1;
     std::istringstream fields(stat.substr(close + 2));
     std::string field;
     unsigned long long start = 0;
     for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) start = std::stoull(field);
+        if (i == 22)
+            start = std::stoull(field);
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -33,7 +35,7 @@ long MsSinceProcessStart() {
 
 namespace {
 class FirstPaint : public QObject {
-public:
+  public:
     bool eventFilter(QObject* o, QEvent* e) override {
         // Shown means visible and not minimised (a minimised window is not in front of the user).
         auto* w = static_cast<QWidget*>(o);
@@ -51,7 +53,8 @@ public:
 } // namespace
 
 void ReportFirstShow(QWidget* widget) {
-    if (!widget || qEnvironmentVariable("POINTLARK_REPORT_SHOWN") != QLatin1String("1")) return;
+    if (!widget || qEnvironmentVariable("POINTLARK_REPORT_SHOWN") != QLatin1String("1"))
+        return;
     widget->installEventFilter(new FirstPaint);
 }
 

@@ -17,11 +17,16 @@ uint32_t DeviceCodeFromArrival(uintptr_t wparam) {
 
 int ReportRateFromInterval(int ms) {
     switch (ms) {
-    case 8: return 0;
-    case 4: return 1;
-    case 2: return 2;
-    case 1: return 3;
-    default: return -1;
+    case 8:
+        return 0;
+    case 4:
+        return 1;
+    case 2:
+        return 2;
+    case 1:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -32,32 +37,43 @@ DeviceConnection::DeviceConnection(IDeviceFunctions* device, const Config& confi
         locked_.emplace(*device);
         LinkKey key;
         key.enabled = config_.linkKeyEnabled;
-        for (int i = 0; i < 6; ++i) key.key[i] = config_.LinkKey[i];
+        for (int i = 0; i < 6; ++i)
+            key.key[i] = config_.LinkKey[i];
         channel_.emplace(*locked_, key, clock_);
     }
 }
 
-void DeviceConnection::LiftOff() { LinkSteps(false); }
+void DeviceConnection::LiftOff() {
+    LinkSteps(false);
+}
 
 // The register rewrite (and at start-up the version check) after the channels opened. On the
 // worker they use a copy of the profile taken here; the prompt comes back to this thread.
 void DeviceConnection::LinkSteps(bool checkFirmware) {
     ProfileData* p = host_.currentProfile ? host_.currentProfile() : nullptr;
-    if (!channel_) return;
+    if (!channel_)
+        return;
     if (!host_.runOnWorker || !host_.runOnUi) {
-        if (p && host_.sendLiftOffSwitch) host_.sendLiftOffSwitch(*channel_, *p);
-        if (checkFirmware && CheckFirmware() == 0 && host_.updaterStarted) host_.updaterStarted();
+        if (p && host_.sendLiftOffSwitch)
+            host_.sendLiftOffSwitch(*channel_, *p);
+        if (checkFirmware && CheckFirmware() == 0 && host_.updaterStarted)
+            host_.updaterStarted();
         return;
     }
     std::shared_ptr<const ProfileData> copy;
-    if (p) copy = std::make_shared<const ProfileData>(*p);
+    if (p)
+        copy = std::make_shared<const ProfileData>(*p);
     host_.runOnWorker([this, copy, checkFirmware] {
-        if (copy && host_.sendLiftOffSwitch) host_.sendLiftOffSwitch(*channel_, *copy);
-        if (!checkFirmware) return;
+        if (copy && host_.sendLiftOffSwitch)
+            host_.sendLiftOffSwitch(*channel_, *copy);
+        if (!checkFirmware)
+            return;
         int high = 0, low = 0;
-        if (!ReadFirmwareVersion(&high, &low)) return;
+        if (!ReadFirmwareVersion(&high, &low))
+            return;
         host_.runOnUi([this, high, low] {
-            if (PromptFirmwareUpdate(high, low) == 0 && host_.updaterStarted) host_.updaterStarted();
+            if (PromptFirmwareUpdate(high, low) == 0 && host_.updaterStarted)
+                host_.updaterStarted();
         });
     });
 }
@@ -77,11 +93,12 @@ DeviceConnection::OpenResult DeviceConnection::OpenDevice(const PlWindowHandle* 
     }
     deviceState_.store(1);
     if (host_.runOnWorker && host_.runOnUi) {
-        LinkSteps(config_.updateCheck);  // the prompt, if any, comes later
+        LinkSteps(config_.updateCheck); // the prompt, if any, comes later
         return OpenResult::Connected;
     }
     LiftOff();
-    if (config_.updateCheck && CheckFirmware() == 0) return OpenResult::UpdaterStarted;
+    if (config_.updateCheck && CheckFirmware() == 0)
+        return OpenResult::UpdaterStarted;
     return OpenResult::Connected;
 }
 
@@ -123,7 +140,8 @@ void DeviceConnection::Process(uint32_t code) {
                 locked_->Close_ReportDevice();
             }
             linkReady_ = false;
-            if (host_.hideWindow) host_.hideWindow();
+            if (host_.hideWindow)
+                host_.hideWindow();
         }
         return;
     }
@@ -131,12 +149,14 @@ void DeviceConnection::Process(uint32_t code) {
     const bool valid = (masked == kClassDpiStage && value >= 1 && value <= 8) ||
                        (masked == kClassReportRate && value >= 1 && value <= 8) ||
                        (masked == kClassButtonSet && value >= 1 && value <= 2);
-    if (valid) ApplyDeviceEvent(masked, value);
+    if (valid)
+        ApplyDeviceEvent(masked, value);
 }
 
 void DeviceConnection::FinishArrival() {
     deviceState_.store(1);
-    if (!locked_) return;
+    if (!locked_)
+        return;
     locked_->Open_FeatureDevice();
     if (locked_->Open_ReportDevice() != 0) {
         linkReady_ = true;
@@ -146,44 +166,56 @@ void DeviceConnection::FinishArrival() {
 
 void DeviceConnection::ApplyDeviceEvent(uint32_t cls, uint32_t value) {
     ProfileData* p = host_.currentProfile ? host_.currentProfile() : nullptr;
-    if (!p) return;
+    if (!p)
+        return;
     const int v = static_cast<int>(value);
     switch (cls) {
     case kClassDpiStage:
-        if (v < 1 || v > 8) return;
+        if (v < 1 || v > 8)
+            return;
         p->dpiStage = v - 1;
-        if (hooks_.selectDpiStage) hooks_.selectDpiStage(v);
-        if (host_.postToWindow) host_.postToWindow(kMsgDpiPopup, 0, p->dpiLevel[v - 1]);
+        if (hooks_.selectDpiStage)
+            hooks_.selectDpiStage(v);
+        if (host_.postToWindow)
+            host_.postToWindow(kMsgDpiPopup, 0, p->dpiLevel[v - 1]);
         break;
     case kClassReportRate: {
         const int rate = ReportRateFromInterval(v);
-        if (rate < 0) return;
+        if (rate < 0)
+            return;
         p->reportRate = rate;
-        if (hooks_.selectReportRate) hooks_.selectReportRate(rate + 1);
+        if (hooks_.selectReportRate)
+            hooks_.selectReportRate(rate + 1);
         break;
     }
     case kClassButtonSet:
-        if (v < 1 || v > 2) return;
+        if (v < 1 || v > 2)
+            return;
         p->buttonMode = v - 1;
-        if (hooks_.showButtonSet) hooks_.showButtonSet(v - 1);
+        if (hooks_.showButtonSet)
+            hooks_.showButtonSet(v - 1);
         break;
     default:
         return;
     }
-    if (host_.saveProfiles) host_.saveProfiles();
+    if (host_.saveProfiles)
+        host_.saveProfiles();
 }
 
 int DeviceConnection::CheckFirmware() {
     int high = 0, low = 0;
-    if (!ReadFirmwareVersion(&high, &low)) return 1;
+    if (!ReadFirmwareVersion(&high, &low))
+        return 1;
     return PromptFirmwareUpdate(high, low);
 }
 
 bool DeviceConnection::ReadFirmwareVersion(int* high, int* low) {
-    if (!channel_) return false;
-    channel_->SendReport(FeatureReport{0x80, 0, 0, 0, 0, 0, 0, 0x7F});  // waits 30 ms itself
+    if (!channel_)
+        return false;
+    channel_->SendReport(FeatureReport{0x80, 0, 0, 0, 0, 0, 0, 0x7F}); // waits 30 ms itself
     FeatureReport answer{0x80, 0, 0, 0, 0, 0, 0, 0};
-    if (channel_->ReadReport(answer) == 0) return false;
+    if (channel_->ReadReport(answer) == 0)
+        return false;
     *high = answer[1];
     *low = answer[2];
     DebugOutput("m_iVer_H: %02x, m_iVer_L: %02x, iVer_H: %02x, iVer_L: %02x\r\n", config_.m_iVer_H_,
@@ -193,12 +225,16 @@ bool DeviceConnection::ReadFirmwareVersion(int* high, int* low) {
 }
 
 int DeviceConnection::PromptFirmwareUpdate(int high, int low) {
-    if (config_.m_iVer_H_ == high && config_.m_iVer_L_ == low) return 1;
-    if (!host_.messageBox || host_.messageBox("warning_title_text", "update_fw_text") != 1) return 1;
+    if (config_.m_iVer_H_ == high && config_.m_iVer_L_ == low)
+        return 1;
+    if (!host_.messageBox || host_.messageBox("warning_title_text", "update_fw_text") != 1)
+        return 1;
     const std::string updater = exeDirectory_ + "Update/Quillon";
-    if (host_.startProgram && host_.startProgram(updater)) return 0;
+    if (host_.startProgram && host_.startProgram(updater))
+        return 0;
     // Without the updater the program keeps running and says why nothing happened.
-    if (host_.messageBox) host_.messageBox("warning_title_text", "updater_missing_text");
+    if (host_.messageBox)
+        host_.messageBox("warning_title_text", "updater_missing_text");
     return 1;
 }
 

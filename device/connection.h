@@ -28,37 +28,62 @@ constexpr uint32_t kClassReportRate = 0x0500;
 constexpr uint32_t kClassButtonSet = 0x0800;
 
 // The codes the main window builds from its two device messages.
-uint32_t DeviceCodeFromEvent(uintptr_t wparam, intptr_t lparam);    // message 1325
-uint32_t DeviceCodeFromArrival(uintptr_t wparam);                  // message 1326
+uint32_t DeviceCodeFromEvent(uintptr_t wparam, intptr_t lparam); // message 1325
+uint32_t DeviceCodeFromArrival(uintptr_t wparam);                // message 1326
 // Report-rate value (polling interval in ms) -> reportRate, or -1 when it has none.
 int ReportRateFromInterval(int ms);
 
 // Serialises every call into the module: the user-interface thread (arrival, removal, the
 // firmware check) and the upload worker use the same device.
 class LockedDevice final : public IDeviceFunctions {
-public:
+  public:
     explicit LockedDevice(IDeviceFunctions& inner) : inner_(inner) {}
-    void Set_VIDPID(int v, int p) override { std::lock_guard<std::mutex> l(m_); inner_.Set_VIDPID(v, p); }
-    void Open_DevMonitor(const PlWindowHandle* w, unsigned e, unsigned a) override {
-        std::lock_guard<std::mutex> l(m_); inner_.Open_DevMonitor(w, e, a);
+    void Set_VIDPID(int v, int p) override {
+        std::lock_guard<std::mutex> l(m_);
+        inner_.Set_VIDPID(v, p);
     }
-    int Open_FeatureDevice() override { std::lock_guard<std::mutex> l(m_); return inner_.Open_FeatureDevice(); }
-    int Open_ReportDevice() override { std::lock_guard<std::mutex> l(m_); return inner_.Open_ReportDevice(); }
-    void Close_FeatureDevice() override { std::lock_guard<std::mutex> l(m_); inner_.Close_FeatureDevice(); }
-    void Close_ReportDevice() override { std::lock_guard<std::mutex> l(m_); inner_.Close_ReportDevice(); }
-    int SetFeature(uint8_t* b, int n) override { std::lock_guard<std::mutex> l(m_); return inner_.SetFeature(b, n); }
-    int GetFeature(uint8_t* b, int n) override { std::lock_guard<std::mutex> l(m_); return inner_.GetFeature(b, n); }
-    int WriteUSB(uint8_t* b, int n) override { std::lock_guard<std::mutex> l(m_); return inner_.WriteUSB(b, n); }
+    void Open_DevMonitor(const PlWindowHandle* w, unsigned e, unsigned a) override {
+        std::lock_guard<std::mutex> l(m_);
+        inner_.Open_DevMonitor(w, e, a);
+    }
+    int Open_FeatureDevice() override {
+        std::lock_guard<std::mutex> l(m_);
+        return inner_.Open_FeatureDevice();
+    }
+    int Open_ReportDevice() override {
+        std::lock_guard<std::mutex> l(m_);
+        return inner_.Open_ReportDevice();
+    }
+    void Close_FeatureDevice() override {
+        std::lock_guard<std::mutex> l(m_);
+        inner_.Close_FeatureDevice();
+    }
+    void Close_ReportDevice() override {
+        std::lock_guard<std::mutex> l(m_);
+        inner_.Close_ReportDevice();
+    }
+    int SetFeature(uint8_t* b, int n) override {
+        std::lock_guard<std::mutex> l(m_);
+        return inner_.SetFeature(b, n);
+    }
+    int GetFeature(uint8_t* b, int n) override {
+        std::lock_guard<std::mutex> l(m_);
+        return inner_.GetFeature(b, n);
+    }
+    int WriteUSB(uint8_t* b, int n) override {
+        std::lock_guard<std::mutex> l(m_);
+        return inner_.WriteUSB(b, n);
+    }
 
-private:
+  private:
     IDeviceFunctions& inner_;
     std::mutex m_;
 };
 
 // How the pages show a change the mouse made. Pages register them; an empty hook does nothing.
 struct DisplayHooks {
-    std::function<void(int optionNumber)> selectDpiStage;     // "mouse_dpi_btn_%d"
-    std::function<void(int optionNumber)> selectReportRate;   // "prate_%d_option"
+    std::function<void(int optionNumber)> selectDpiStage;   // "mouse_dpi_btn_%d"
+    std::function<void(int optionNumber)> selectReportRate; // "prate_%d_option"
     std::function<void(int buttonMode)> showButtonSet;
 };
 
@@ -86,7 +111,7 @@ struct ConnectionHost {
 };
 
 class DeviceConnection {
-public:
+  public:
     enum class OpenResult { NoDevice, Connected, UpdaterStarted };
 
     // device may be null (module missing): the program then runs without a mouse.
@@ -113,7 +138,7 @@ public:
     // True while an arrival waits its settling time; later codes queue behind it.
     bool ArrivalPending() const { return arrivalPending_; }
 
-private:
+  private:
     void Process(uint32_t code);
     void FinishArrival();
     void LiftOff();

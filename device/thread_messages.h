@@ -12,9 +12,9 @@
 
 namespace pl {
 
-constexpr unsigned kMsgQuit = 0x0012;        // ends the worker's loop
+constexpr unsigned kMsgQuit = 0x0012; // ends the worker's loop
 constexpr unsigned kMsgUploadRequest = 0x670;
-constexpr unsigned kMsgRunJob = 0x680;       // other device traffic, in queue order with uploads
+constexpr unsigned kMsgRunJob = 0x680; // other device traffic, in queue order with uploads
 
 struct ThreadMessage {
     ThreadMessage() = default;
@@ -27,11 +27,11 @@ struct ThreadMessage {
     intptr_t lparam = 0;
     // The stable copy of the profile an upload request carries (taken by the poster's thread).
     std::unique_ptr<const ProfileData> profile;
-    std::function<void()> job;  // kMsgRunJob
+    std::function<void()> job; // kMsgRunJob
 };
 
 class ThreadMessageQueue {
-public:
+  public:
     void Post(ThreadMessage m) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -47,7 +47,7 @@ public:
         return m;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<ThreadMessage> queue_;

@@ -10,22 +10,27 @@
 
 namespace pl {
 
-UploadWorker::UploadWorker(UploadSteps steps, const std::atomic<int>& deviceState, std::function<void()> notifyDone)
+UploadWorker::UploadWorker(UploadSteps steps, const std::atomic<int>& deviceState,
+                           std::function<void()> notifyDone)
     : steps_(std::move(steps)), deviceState_(deviceState), notifyDone_(std::move(notifyDone)),
       applied_(std::make_unique<ProfileData>()) {
     std::memset(applied_.get(), 0, sizeof(ProfileData));
 }
 
-UploadWorker::~UploadWorker() { Stop(); }
+UploadWorker::~UploadWorker() {
+    Stop();
+}
 
 void UploadWorker::Start(const ProfileData& applied) {
-    if (thread_.joinable()) return;
+    if (thread_.joinable())
+        return;
     std::memcpy(applied_.get(), &applied, sizeof(ProfileData));
     thread_ = std::thread([this] { Run(); });
 }
 
 void UploadWorker::Stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     queue_.Post(ThreadMessage{kMsgQuit, 0, 0, {}});
     thread_.join();
 }
@@ -39,7 +44,8 @@ void UploadWorker::RequestUpload(const ProfileData& current) {
 
 void UploadWorker::PostThreadMessage(unsigned msg, uintptr_t wparam, intptr_t lparam,
                                      std::unique_ptr<const ProfileData> profile) {
-    if (msg == kMsgUploadRequest && wparam == 0 && profile) pending_.fetch_add(1);
+    if (msg == kMsgUploadRequest && wparam == 0 && profile)
+        pending_.fetch_add(1);
     queue_.Post(ThreadMessage{msg, wparam, lparam, std::move(profile)});
 }
 
@@ -57,23 +63,28 @@ std::vector<std::unique_ptr<ProfileData>> UploadWorker::TakeFinished() {
 void UploadWorker::Run() {
     for (;;) {
         ThreadMessage m = queue_.Get();
-        if (m.msg == kMsgQuit) return;
+        if (m.msg == kMsgQuit)
+            return;
         Handle(m);
     }
 }
 
 void UploadWorker::Handle(ThreadMessage& m) {
     if (m.msg == kMsgRunJob) {
-        if (m.job) m.job();
+        if (m.job)
+            m.job();
         return;
     }
     // Only 0x670 with first parameter 0 is an upload request; one without a profile copy has
     // nothing stable to upload and is ignored as well.
-    if (m.msg != kMsgUploadRequest || m.wparam != 0 || !m.profile) return;
+    if (m.msg != kMsgUploadRequest || m.wparam != 0 || !m.profile)
+        return;
     const ProfileData& profile = *m.profile;
-    if (steps_.applyPointerSettings) steps_.applyPointerSettings(profile, *applied_);
+    if (steps_.applyPointerSettings)
+        steps_.applyPointerSettings(profile, *applied_);
     std::memcpy(applied_.get(), &profile, sizeof(ProfileData));
-    if (deviceState_.load() == 1 && steps_.uploadProfile) steps_.uploadProfile(profile);
+    if (deviceState_.load() == 1 && steps_.uploadProfile)
+        steps_.uploadProfile(profile);
     {
         auto done = std::make_unique<ProfileData>();
         std::memcpy(done.get(), &profile, sizeof(ProfileData));
@@ -81,7 +92,8 @@ void UploadWorker::Handle(ThreadMessage& m) {
         finished_.push_back(std::move(done));
     }
     pending_.fetch_sub(1);
-    if (notifyDone_) notifyDone_();
+    if (notifyDone_)
+        notifyDone_();
 }
 
 UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, IPointerSettings& system) {
@@ -90,18 +102,21 @@ UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, 
         ApplyPointerSettings(now, applied, system);
     };
     steps.uploadProfile = [&connection, config](const ProfileData& p) {
-        if (ReportChannel* channel = connection.channel()) UploadProfile(*channel, p, config);
+        if (ReportChannel* channel = connection.channel())
+            UploadProfile(*channel, p, config);
     };
     return steps;
 }
 
 int FinishUploads(UploadWorker& worker, RecordStore& store, bool* saveOk) {
     auto finished = worker.TakeFinished();
-    if (finished.empty()) return 0;
+    if (finished.empty())
+        return 0;
     std::memcpy(&store.appliedCopy, finished.back().get(), sizeof(ProfileData));
     const bool state = store.SaveState();
     const bool profiles = store.SaveProfiles();
-    if (saveOk) *saveOk = state && profiles;
+    if (saveOk)
+        *saveOk = state && profiles;
     return static_cast<int>(finished.size());
 }
 

@@ -27,10 +27,10 @@ struct UploadSteps {
 };
 
 class UploadWorker {
-public:
+  public:
     // deviceState is read on the worker thread; it must outlive the worker.
     UploadWorker(UploadSteps steps, const std::atomic<int>& deviceState, std::function<void()> notifyDone);
-    ~UploadWorker();  // Stop()
+    ~UploadWorker(); // Stop()
     UploadWorker(const UploadWorker&) = delete;
     UploadWorker& operator=(const UploadWorker&) = delete;
 
@@ -55,7 +55,7 @@ public:
     // Requests posted through RequestUpload that have not finished yet.
     int Pending() const { return pending_.load(); }
 
-private:
+  private:
     void Run();
     void Handle(ThreadMessage& m);
 
@@ -64,7 +64,7 @@ private:
     std::function<void()> notifyDone_;
     ThreadMessageQueue queue_;
     std::thread thread_;
-    std::unique_ptr<ProfileData> applied_;  // worker thread only once started
+    std::unique_ptr<ProfileData> applied_; // worker thread only once started
     std::mutex finishedMutex_;
     std::vector<std::unique_ptr<ProfileData>> finished_;
     std::atomic<int> pending_{0};

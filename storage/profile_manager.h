@@ -30,8 +30,8 @@ int AddProfileRecord(ProfileList& list, const ProfileData& tmpl, std::u16string_
 int DeleteProfileRecord(ProfileList& list, int index);
 
 enum class RenameOutcome {
-    Unchanged,  // same name apart from letter case: nothing stored
-    Refused,    // empty, or another profile has it: the caller shows the old name again
+    Unchanged, // same name apart from letter case: nothing stored
+    Refused,   // empty, or another profile has it: the caller shows the old name again
     Renamed,
 };
 // `requested` is shortened to 49 characters first.

@@ -3,15 +3,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "ui/control.h"
 
@@ -35,7 +35,8 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms) return false;
+        if (t.elapsed() > ms)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -45,16 +46,19 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
 void Pump(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 ProgramDir::ProgramDir(const std::map<std::string, std::string>& iniDefaults) {
     std::string tmpl = (fs::temp_directory_path() / "pl-app-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = tmpl + "/";
     const fs::path bin = PL_BIN_DIR;
     for (const char* name : {"libKestrun.so", "res", "Language", "logo.png", "pointlark-virtual-mouse"})
-        if (fs::exists(bin / name)) fs::create_symlink(bin / name, path_ + name);
+        if (fs::exists(bin / name))
+            fs::create_symlink(bin / name, path_ + name);
     fs::create_directories(path_ + "Data");
     fs::copy_file(bin / "Data" / "Default.pbin", path_ + "Data/Default.pbin");
 
@@ -66,8 +70,10 @@ ProgramDir::ProgramDir(const std::map<std::string, std::string>& iniDefaults) {
     while (std::getline(in, line)) {
         if (!line.empty() && line[0] == '[') {
             if (inDefault)
-                for (const auto& [k, v] : leftover) out << k << '=' << v << '\n';
-            if (inDefault) leftover.clear();
+                for (const auto& [k, v] : leftover)
+                    out << k << '=' << v << '\n';
+            if (inDefault)
+                leftover.clear();
             inDefault = line.rfind("[Default]", 0) == 0;
         }
         const auto eq = line.find('=');
@@ -118,14 +124,17 @@ BoxWatcher::BoxWatcher() {
 int BoxWatcher::OpenCount() const {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MsgWnd") && w->isVisible()) ++n;
+        if (w->objectName() == QLatin1String("MsgWnd") && w->isVisible())
+            ++n;
     return n;
 }
 
 void BoxWatcher::Poll() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != QLatin1String("MsgWnd") || !w->isVisible()) continue;
-        if (std::find(handled_.begin(), handled_.end(), w) != handled_.end()) continue;
+        if (w->objectName() != QLatin1String("MsgWnd") || !w->isVisible())
+            continue;
+        if (std::find(handled_.begin(), handled_.end(), w) != handled_.end())
+            continue;
         handled_.push_back(w);
         // Forget the widget once it is gone, so a new box at the same address counts.
         QObject::connect(w, &QObject::destroyed, this, [this, w] {
@@ -142,9 +151,13 @@ void BoxWatcher::Poll() {
             answer = answers_.front();
             answers_.pop_front();
         }
-        auto* button = w->findChild<QPushButton*>(answer == 1 ? QStringLiteral("ok_btn") : QStringLiteral("cancel_btn"));
+        auto* button =
+            w->findChild<QPushButton*>(answer == 1 ? QStringLiteral("ok_btn") : QStringLiteral("cancel_btn"));
         QPointer<QPushButton> b(button);
-        QTimer::singleShot(0, this, [b] { if (b) b->click(); });
+        QTimer::singleShot(0, this, [b] {
+            if (b)
+                b->click();
+        });
     }
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // Helpers of the program's UI tests: the Qt application, a temporary program directory laid
 // out like build/bin, message boxes answered without a person, and waiting on the event loop.
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-#include <QtCore/QObject>
-#include <QtCore/QString>
-#include <QtCore/QTimer>
 
 class QApplication;
 
@@ -25,7 +25,7 @@ void Pump(int ms);
 // build linked in, a Data.ini copied (with the given keys of [Default] replaced) and no Data/
 // files besides the template. Removed with everything in it.
 class ProgramDir {
-public:
+  public:
     explicit ProgramDir(const std::map<std::string, std::string>& iniDefaults = {});
     ~ProgramDir();
     ProgramDir(const ProgramDir&) = delete;
@@ -39,23 +39,23 @@ public:
     // Removes the record files of Data/ (the template stays), as before a first start.
     void ClearData() const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Answers every message box that opens (OK unless told otherwise) and remembers its text key.
 class BoxWatcher : public QObject {
-public:
+  public:
     BoxWatcher();
     // The answers for the next boxes, in order: 1 OK, 0 Cancel. Afterwards: OK.
     void Answer(std::vector<int> results) { answers_.insert(answers_.end(), results.begin(), results.end()); }
     // Runs fn while the next box is open (from inside its modal run), then answers it.
     void WhileNextOpen(std::function<void()> fn) { whileOpen_ = std::move(fn); }
     const std::vector<QString>& Seen() const { return seen_; }
-    int OpenCount() const;  // boxes on screen now
+    int OpenCount() const; // boxes on screen now
     void Clear() { seen_.clear(); }
 
-private:
+  private:
     void Poll();
     QTimer timer_;
     std::deque<int> answers_;
@@ -67,4 +67,6 @@ private:
 } // namespace pl::test
 
 #include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

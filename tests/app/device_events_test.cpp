@@ -13,7 +13,7 @@ namespace pl {
 namespace {
 
 class DeviceEventsTest : public MainWindowTest {
-protected:
+  protected:
     QString PopupText() { return wnd->dpiPopup() ? wnd->dpiPopup()->Text() : QString(); }
 };
 
@@ -25,7 +25,8 @@ TEST_F(DeviceEventsTest, DpiStageShowsOnePopupWithTheStageLevel) {
     ASSERT_EQ(mouse.Command("dpi 4").rfind("ok", 0), 0u);
     ASSERT_TRUE(WaitUntil([&] { return wnd->dpiPopup() != nullptr; }));
     EXPECT_EQ(p.dpiStage, 3);
-    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[3])));
+    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") +
+                               QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[3])));
     CDPIMsg* first = wnd->dpiPopup();
     EXPECT_EQ(first->GetWidget()->geometry(), QRect(20, 20, 150, 150));
     EXPECT_EQ(first->FindControl(QStringLiteral("dpi_value_label")).ShownText(), PopupText());
@@ -34,11 +35,13 @@ TEST_F(DeviceEventsTest, DpiStageShowsOnePopupWithTheStageLevel) {
     mouse.Command("dpi 2");
     ASSERT_TRUE(WaitUntil([&] { return p.dpiStage == 1; }));
     EXPECT_EQ(wnd->dpiPopup(), first);
-    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[1])));
+    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") +
+                               QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[1])));
     EXPECT_EQ(selected, (std::vector<int>{4, 2}));
     int popups = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("DPIWnd") && w->isVisible()) ++popups;
+        if (w->objectName() == QLatin1String("DPIWnd") && w->isVisible())
+            ++popups;
     EXPECT_EQ(popups, 1);
 
     // Timer 52 closes it.
@@ -54,10 +57,12 @@ TEST_F(DeviceEventsTest, WindowClosesWithThePopupOpen) {
     Start();
     wnd->PostMessage(ui::kMsgDpiPopup, 0, 40);
     ASSERT_TRUE(WaitUntil([&] { return wnd->dpiPopup() != nullptr; }));
-    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, 40)));
+    EXPECT_EQ(PopupText(),
+              QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, 40)));
     wnd.reset();
     test::Pump(50);
-    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("DPIWnd"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("DPIWnd"));
 }
 
 TEST_F(DeviceEventsTest, ReportRateAndButtonSet) {
@@ -67,7 +72,7 @@ TEST_F(DeviceEventsTest, ReportRateAndButtonSet) {
     wnd->connection().displayHooks().showButtonSet = [&](int n) { sets.push_back(n); };
     ProfileData& p = *store().currentProfile;
     p.reportRate = 0;
-    mouse.Command("rate 3");   // no such rate: ignored
+    mouse.Command("rate 3"); // no such rate: ignored
     mouse.Command("rate 2");
     ASSERT_TRUE(WaitUntil([&] { return p.reportRate == 2; }));
     mouse.Command("mode 2");
@@ -125,7 +130,7 @@ TEST_F(DeviceEventsTest, UploadWhileRemovedOnlySaves) {
 }
 
 class FirmwareTest : public MainWindowTest {
-protected:
+  protected:
     // An updater that leaves a mark, so the test sees it was started.
     void InstallUpdater() {
         std::filesystem::create_directories(dir.file("Update"));
@@ -160,7 +165,8 @@ TEST_F(FirmwareTest, ConfirmingStartsTheUpdaterAndEnds) {
 TEST_F(FirmwareTest, MissingUpdaterIsToldAndTheProgramRuns) {
     Start(true, "09.09");
     ASSERT_TRUE(WaitUntil([&] { return boxes.Seen().size() == 2; }));
-    EXPECT_EQ(boxes.Seen(), (std::vector<QString>{QStringLiteral("update_fw_text"), QStringLiteral("updater_missing_text")}));
+    EXPECT_EQ(boxes.Seen(), (std::vector<QString>{QStringLiteral("update_fw_text"),
+                                                  QStringLiteral("updater_missing_text")}));
     EXPECT_FALSE(wnd->UpdaterStarted());
     EXPECT_TRUE(wnd->IsCreated());
     EXPECT_EQ(wnd->connection().DeviceState(), 1);

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
 
+#include <QtWidgets/QPushButton>
 #include <memory>
 #include <string>
-#include <QtWidgets/QPushButton>
 
 #include "app/main_window.h"
 #include "device/connection.h"
@@ -26,16 +26,19 @@ namespace pl {
 using test::App;
 using test::WaitUntil;
 
-inline QString Name(const ProfileData& p) { return QString::fromStdU16String(ReadName(p.profileName)); }
+inline QString Name(const ProfileData& p) {
+    return QString::fromStdU16String(ReadName(p.profileName));
+}
 
 class MainWindowTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override { App(); }
     void TearDown() override {
         wnd.reset();
         test::Pump(20);
         ui::SetFileDialogs(nullptr);
-        if (mouse.running()) mouse.Stop();
+        if (mouse.running())
+            mouse.Stop();
         unsetenv("KESTRUN_VIRTUAL_MOUSE");
     }
 
@@ -57,7 +60,7 @@ public:
         CMainWnd::Options o;
         o.exeDirectory = dir.path();
         o.pointer = &pointer;
-        o.quitOnDestroy = false;  // QCoreApplication::exit would end every later modal run
+        o.quitOnDestroy = false; // QCoreApplication::exit would end every later modal run
         wnd = std::make_unique<CMainWnd>(o);
         ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
         wnd->ShowWindow(true);
@@ -72,7 +75,9 @@ public:
     RecordStore& store() { return wnd->store(); }
     bool Busy() { return C("ring_ver").IsVisible(); }
     // Waits for the uploads this test asked for, then for the busy indicator.
-    bool WaitIdle() { return WaitUntil([&] { return wnd->worker().Pending() == 0 && !Busy(); }); }
+    bool WaitIdle() {
+        return WaitUntil([&] { return wnd->worker().Pending() == 0 && !Busy(); });
+    }
     std::string Profiles() { return dir.ReadFile("Data/profile.bin"); }
 
     test::ProgramDir dir;

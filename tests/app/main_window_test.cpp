@@ -6,9 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
@@ -17,6 +14,9 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/dpi_popup.h"
 #include "device/connection.h"
@@ -50,9 +50,11 @@ TEST_F(MainWindowTest, StartsConnectedWithItsDataAndPages) {
     EXPECT_FALSE(Busy());
     EXPECT_FALSE(C("disable_window_ver").IsVisible());
     for (const char* page : {"ButtonPage", "PerformancePage", "LightPage", "MacroPage", "GunPage"})
-        EXPECT_EQ(wnd->PM().GetVirtualWnd(QString::fromLatin1(page)), wnd->page(QString::fromLatin1(page))) << page;
+        EXPECT_EQ(wnd->PM().GetVirtualWnd(QString::fromLatin1(page)), wnd->page(QString::fromLatin1(page)))
+            << page;
     // The start-up register rewrite reached the mouse.
-    EXPECT_TRUE(WaitUntil([&] { return !mouse.LogLines().empty() || MouseState()["accepted"].get<int>() > 0; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return !mouse.LogLines().empty() || MouseState()["accepted"].get<int>() > 0; }));
 }
 
 TEST_F(MainWindowTest, ScreenshotForAPerson) {
@@ -73,9 +75,12 @@ TEST_F(MainWindowTest, PageNavigation) {
     auto* config = C("config_tab").as<QStackedWidget>();
     auto* main = C("main_tab").as<QStackedWidget>();
     ASSERT_TRUE(config && main);
-    struct Step { const char* button; int config, main; } steps[] = {
-        {"light_btn", 0, 2}, {"macro_btn", 1, 2}, {"key_btn", 0, 0}, {"gun_btn", 2, 0},
-        {"performance_btn", 0, 1}, {"macro_btn", 1, 1},
+    struct Step {
+        const char* button;
+        int config, main;
+    } steps[] = {
+        {"light_btn", 0, 2}, {"macro_btn", 1, 2},       {"key_btn", 0, 0},
+        {"gun_btn", 2, 0},   {"performance_btn", 0, 1}, {"macro_btn", 1, 1},
     };
     for (const Step& s : steps) {
         Click(s.button);
@@ -90,7 +95,7 @@ TEST_F(MainWindowTest, ExitButtonHidesAndTrayClickRestores) {
     if (ui::TrayIcon::IsAvailable()) {
         EXPECT_FALSE(wnd->IsVisible());
     } else {
-        EXPECT_TRUE(WaitUntil([&] { return wnd->IsMinimized(); }));  // never hidden without a tray
+        EXPECT_TRUE(WaitUntil([&] { return wnd->IsMinimized(); })); // never hidden without a tray
     }
     wnd->PostMessage(ui::kMsgTrayIcon, 0, ui::kTrayLeftButtonUp);
     EXPECT_TRUE(WaitUntil([&] { return wnd->IsVisible() && !wnd->IsMinimized(); }));
@@ -123,7 +128,7 @@ TEST_F(MainWindowTest, MenuCommandsIgnoreLetterCase) {
     std::vector<QString> buttonChoices, macroOps;
     wnd->buttonMenuCommand = [&](const QString& n) { buttonChoices.push_back(n); };
     wnd->macroLibraryCommand = [&](const QString& n) { macroOps.push_back(n); };
-    wnd->DispatchMenuCommand(QStringLiteral("EXPORT_Profile"));  // cancelled save dialog
+    wnd->DispatchMenuCommand(QStringLiteral("EXPORT_Profile")); // cancelled save dialog
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_TRUE(dialogs.Requests()[0].save);
     wnd->DispatchMenuCommand(QStringLiteral("Import_Macro"));
@@ -142,23 +147,29 @@ TEST_F(MainWindowTest, LogoOpensOnlyWebAddresses) {
     Start();
     test::UrlRecorder rec;
     const char* const schemes[] = {"http", "https", "file", "javascript", "mailto"};
-    for (const char* scheme : schemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &rec, "open");
-    struct Case { const char* text; bool opens; } cases[] = {
-        {"https://example.org/mouse", true}, {"http://example.org", true}, {"", false},
-        {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"/usr/bin/xterm", false},
+    for (const char* scheme : schemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &rec, "open");
+    struct Case {
+        const char* text;
+        bool opens;
+    } cases[] = {
+        {"https://example.org/mouse", true},   {"http://example.org", true},   {"", false},
+        {"file:///etc/passwd", false},         {"javascript:alert(1)", false}, {"/usr/bin/xterm", false},
         {"mailto:someone@example.org", false},
     };
     for (const Case& k : cases) {
         rec.opened.clear();
         ui::CurrentLanguage().LoadFromString(
-            QStringLiteral("<language name=\"t\"><text key=\"website_text\">%1</text></language>").arg(QString::fromLatin1(k.text)));
+            QStringLiteral("<language name=\"t\"><text key=\"website_text\">%1</text></language>")
+                .arg(QString::fromLatin1(k.text)));
         Click("logo_btn");
         EXPECT_EQ(rec.opened.size(), k.opens ? 1u : 0u) << k.text;
         if (k.opens && !rec.opened.empty()) {
             EXPECT_EQ(rec.opened[0].toString(), QString::fromLatin1(k.text));
         }
     }
-    for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    for (const char* scheme : schemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     ui::LoadLanguage(QString::fromStdString(dir.file("Language/lan.xml")));
 }
 

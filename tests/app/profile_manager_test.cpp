@@ -22,7 +22,8 @@ ProfileList ListOf(std::vector<std::u16string> names) {
 
 std::vector<std::u16string> Names(const ProfileList& list) {
     std::vector<std::u16string> out;
-    for (const auto& p : list) out.push_back(ReadName(p->profileName));
+    for (const auto& p : list)
+        out.push_back(ReadName(p->profileName));
     return out;
 }
 
@@ -34,7 +35,7 @@ TEST(ProfileNames, NewAndImported) {
     } cases[] = {
         {{u"Work"}, u"Profile", u"Profile2"},
         {{u"Profile2"}, u"Profile", u"Profile2_1"},
-        {{u"Profile3", u"profile3_1"}, u"Profile", u"Profile3_2"},  // names compare without case
+        {{u"Profile3", u"profile3_1"}, u"Profile", u"Profile3_2"}, // names compare without case
     };
     for (const auto& k : cases) {
         ProfileList list = ListOf(k.existing);
@@ -54,7 +55,7 @@ TEST(ProfileNames, LongNamesKeepTheirSuffix) {
     EXPECT_EQ(free.size(), 49u);
     EXPECT_EQ(free, std::u16string(47, u'x') + u"_1");
     // A surrogate pair at the cut is not split.
-    std::u16string pair = std::u16string(46, u'y') + u"\U0001F600" + u"z";  // 49 units
+    std::u16string pair = std::u16string(46, u'y') + u"\U0001F600" + u"z"; // 49 units
     list = ListOf({pair});
     EXPECT_EQ(FreeProfileName(list, pair), std::u16string(46, u'y') + u"_1");
     EXPECT_EQ(JoinName(u"abc", std::u16string(60, u'9')).size(), 49u);
@@ -76,10 +77,9 @@ TEST(ProfileManager, DeleteSelection) {
         int count, index, expect;
         std::vector<std::u16string> left;
     } cases[] = {
-        {3, 2, 1, {u"a", u"b"}},      // the last: the one before becomes current
-        {2, 0, 0, {u"b"}},            // same index, another profile
-        {3, 1, 1, {u"a", u"c"}},
-        {1, 0, -1, {u"a"}},           // the only profile stays
+        {3, 2, 1, {u"a", u"b"}},                      // the last: the one before becomes current
+        {2, 0, 0, {u"b"}},                            // same index, another profile
+        {3, 1, 1, {u"a", u"c"}},  {1, 0, -1, {u"a"}}, // the only profile stays
         {2, 5, -1, {u"a", u"b"}},
     };
     for (const auto& k : cases) {
@@ -97,8 +97,8 @@ TEST(ProfileManager, Rename) {
         RenameOutcome outcome;
         std::u16string stored;
     } cases[] = {
-        {u"WORK", RenameOutcome::Unchanged, u"Work"},  // case only: not stored
-        {u"home", RenameOutcome::Refused, u"Work"},    // another profile has it
+        {u"WORK", RenameOutcome::Unchanged, u"Work"}, // case only: not stored
+        {u"home", RenameOutcome::Refused, u"Work"},   // another profile has it
         {u"", RenameOutcome::Refused, u"Work"},
         {u"Games", RenameOutcome::Renamed, u"Games"},
         {std::u16string(60, u'g'), RenameOutcome::Renamed, std::u16string(49, u'g')},

@@ -9,11 +9,12 @@ namespace pl {
 namespace {
 
 class ProfileStripTest : public MainWindowTest {
-protected:
+  protected:
     // n profiles in the store and the combo, named as given; `current` selected.
     void With(std::vector<QString> names, int current) {
         Start();
-        while (store().profileList.size() < names.size()) Click("btn_add_profile");
+        while (store().profileList.size() < names.size())
+            Click("btn_add_profile");
         for (size_t i = 0; i < names.size(); ++i) {
             wnd->profiles().Select(static_cast<int>(i));
             C("edit_profile_name").SetText(names[i]);
@@ -25,7 +26,8 @@ protected:
     }
     std::vector<QString> ComboItems() {
         std::vector<QString> out;
-        for (int i = 0; i < C("profile_combo").GetCount(); ++i) out.push_back(C("profile_combo").ItemText(i));
+        for (int i = 0; i < C("profile_combo").GetCount(); ++i)
+            out.push_back(C("profile_combo").ItemText(i));
         return out;
     }
     void KillFocusOnName() {
@@ -70,10 +72,18 @@ TEST_F(ProfileStripTest, DeleteSelectsTheNeighbour) {
         std::vector<QString> left;
         int index;
     } cases[] = {
-        {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 2, {1}, {QStringLiteral("A"), QStringLiteral("B")}, 1},
+        {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+         2,
+         {1},
+         {QStringLiteral("A"), QStringLiteral("B")},
+         1},
         {{QStringLiteral("A"), QStringLiteral("B")}, 0, {1}, {QStringLiteral("B")}, 0},
-        {{QStringLiteral("A"), QStringLiteral("B")}, 1, {0}, {QStringLiteral("A"), QStringLiteral("B")}, 1},  // declined
-        {{QStringLiteral("A")}, 0, {}, {QStringLiteral("A")}, 0},  // the last profile stays, no question
+        {{QStringLiteral("A"), QStringLiteral("B")},
+         1,
+         {0},
+         {QStringLiteral("A"), QStringLiteral("B")},
+         1},                                                      // declined
+        {{QStringLiteral("A")}, 0, {}, {QStringLiteral("A")}, 0}, // the last profile stays, no question
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.names.size());
@@ -87,7 +97,7 @@ TEST_F(ProfileStripTest, DeleteSelectsTheNeighbour) {
         EXPECT_EQ(C("edit_profile_name").GetText(), k.left[k.index]);
         EXPECT_EQ(boxes.Seen().size(), k.answers.size());
         const bool deleted = k.left.size() < k.names.size();
-        EXPECT_EQ(refreshes, deleted ? 1 : 0);  // shown even when the index stayed the same
+        EXPECT_EQ(refreshes, deleted ? 1 : 0); // shown even when the index stayed the same
         EXPECT_EQ(Profiles().size(), k.left.size() * sizeof(ProfileData));
         EXPECT_FALSE(C("disable_window_ver").IsVisible());
         TearDown();
@@ -97,9 +107,13 @@ TEST_F(ProfileStripTest, DeleteSelectsTheNeighbour) {
 
 TEST_F(ProfileStripTest, Rename) {
     With({QStringLiteral("Home"), QStringLiteral("Work")}, 1);
-    struct Case { QString typed; QString shown; QString stored; } cases[] = {
-        {QStringLiteral("HOME"), QStringLiteral("Work"), QStringLiteral("Work")},   // another profile's name
-        {QStringLiteral("work"), QStringLiteral("work"), QStringLiteral("Work")},   // case only: not stored
+    struct Case {
+        QString typed;
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("HOME"), QStringLiteral("Work"), QStringLiteral("Work")}, // another profile's name
+        {QStringLiteral("work"), QStringLiteral("work"), QStringLiteral("Work")}, // case only: not stored
         {QStringLiteral(""), QStringLiteral("Work"), QStringLiteral("Work")},
         {QStringLiteral("Games"), QStringLiteral("Games"), QStringLiteral("Games")},
     };
@@ -122,7 +136,7 @@ TEST_F(ProfileStripTest, ResetKeepsTheNameAndUploads) {
     store().currentProfile->reportRate = 3;
     boxes.Answer({0});
     Click("btn_reset_profile");
-    EXPECT_EQ(store().currentProfile->reportRate, 3);  // declined
+    EXPECT_EQ(store().currentProfile->reportRate, 3); // declined
     EXPECT_FALSE(Busy());
     Click("btn_reset_profile");
     EXPECT_TRUE(Busy());
@@ -130,13 +144,14 @@ TEST_F(ProfileStripTest, ResetKeepsTheNameAndUploads) {
     EXPECT_EQ(Name(*store().currentProfile), QStringLiteral("Mine"));
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(WaitIdle());
-    EXPECT_EQ((std::vector<QString>{QStringLiteral("reset_profile_text"), QStringLiteral("reset_profile_text")}),
-              boxes.Seen());
+    EXPECT_EQ(
+        (std::vector<QString>{QStringLiteral("reset_profile_text"), QStringLiteral("reset_profile_text")}),
+        boxes.Seen());
 }
 
 TEST_F(ProfileStripTest, ApplyUploadsSavesAndHidesTheBusyIndicator) {
     With({QStringLiteral("A"), QStringLiteral("B")}, 1);
-    store().currentProfile->reportRate = 2;  // 2 ms
+    store().currentProfile->reportRate = 2; // 2 ms
     store().currentProfile->dpiStage = 4;
     store().currentProfile->pointerSpeed = store().appliedCopy.pointerSpeed + 1;
     Click("btn_apply");
@@ -162,7 +177,8 @@ TEST_F(ProfileStripTest, ApplyUploadsSavesAndHidesTheBusyIndicator) {
 TEST_F(ProfileStripTest, IgnoredUploadRequestKeepsTheIndicator) {
     With({QStringLiteral("A")}, 0);
     C("ring_ver").SetVisible(true);
-    wnd->worker().PostThreadMessage(kMsgUploadRequest, 1, 0, std::make_unique<ProfileData>(*store().currentProfile));
+    wnd->worker().PostThreadMessage(kMsgUploadRequest, 1, 0,
+                                    std::make_unique<ProfileData>(*store().currentProfile));
     test::Pump(300);
     EXPECT_TRUE(Busy());
     EXPECT_EQ(MouseState()["confirmationSeen"], false);
@@ -172,7 +188,7 @@ TEST_F(ProfileStripTest, SelectionIsRememberedOnlyWhenApplied) {
     With({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 0);
     Click("btn_apply");
     ASSERT_TRUE(WaitIdle());
-    C("profile_combo").SelectItem(2);  // as the user's choice: only shown
+    C("profile_combo").SelectItem(2); // as the user's choice: only shown
     EXPECT_EQ(C("edit_profile_name").GetText(), QStringLiteral("C"));
     EXPECT_EQ(refreshes, 1);
     wnd.reset();
@@ -187,16 +203,20 @@ TEST_F(ProfileStripTest, ImportMakesTheNameFreeAndRefusesOtherSizes) {
     const std::string good = WriteRecord("work.pbin", QStringLiteral("Work"));
     dialogs.AnswerNext(QString::fromStdString(good));
     dialogs.AnswerNext(QString::fromStdString(good));
-    dialogs.AnswerNext(QString::fromStdString(WriteRecord("short.pbin", QStringLiteral("S"), sizeof(ProfileData) - 1)));
-    dialogs.AnswerNext(QString::fromStdString(WriteRecord("long.pbin", QStringLiteral("L"), sizeof(ProfileData) + 1)));
+    dialogs.AnswerNext(
+        QString::fromStdString(WriteRecord("short.pbin", QStringLiteral("S"), sizeof(ProfileData) - 1)));
+    dialogs.AnswerNext(
+        QString::fromStdString(WriteRecord("long.pbin", QStringLiteral("L"), sizeof(ProfileData) + 1)));
     dialogs.AnswerNext(QString::fromStdString(dir.file("missing.pbin")));
     dialogs.AnswerNext(std::nullopt);
-    for (int i = 0; i < 6; ++i) wnd->DispatchMenuCommand(QStringLiteral("import_profile"));
-    EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Work"), QStringLiteral("Work_1"), QStringLiteral("Work_2")}));
+    for (int i = 0; i < 6; ++i)
+        wnd->DispatchMenuCommand(QStringLiteral("import_profile"));
+    EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Work"), QStringLiteral("Work_1"),
+                                                  QStringLiteral("Work_2")}));
     EXPECT_EQ(store().appState.currentIndex, 2);
     EXPECT_EQ(store().currentProfile->reportRate, 2);
     EXPECT_EQ(boxes.Seen(), std::vector<QString>(3, QStringLiteral("import_profile_size_text")));
-    EXPECT_EQ(Profiles().size(), sizeof(ProfileData));  // an import is saved with the next save
+    EXPECT_EQ(Profiles().size(), sizeof(ProfileData)); // an import is saved with the next save
     const auto& req = dialogs.Requests()[0].request;
     EXPECT_TRUE(req.filter.contains(QStringLiteral("*.pbin")));
     EXPECT_EQ(req.startDir, QString::fromStdString(dir.file("Data")));
@@ -204,7 +224,7 @@ TEST_F(ProfileStripTest, ImportMakesTheNameFreeAndRefusesOtherSizes) {
 
 TEST_F(ProfileStripTest, ExportWritesTheCurrentRecordAndReportsFailure) {
     With({QStringLiteral("Mine")}, 0);
-    store().currentProfile->keyResponse = 77;  // not applied: exported as it is in memory
+    store().currentProfile->keyResponse = 77; // not applied: exported as it is in memory
     dialogs.AnswerNext(QString::fromStdString(dir.file("out.pbin")));
     dialogs.AnswerNext(QString::fromStdString(dir.file("no/such/dir/out.pbin")));
     wnd->DispatchMenuCommand(QStringLiteral("export_profile"));

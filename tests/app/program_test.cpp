@@ -5,9 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <filesystem>
 
 #include "tests/app/app_test_support.h"
 #include "tests/device/virtual_mouse_fixture.h"
@@ -16,7 +16,7 @@ namespace pl {
 namespace {
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         exe = QString::fromStdString(dir.InstallProgram());
         std::filesystem::create_directories(dir.file("run"));
@@ -30,7 +30,8 @@ protected:
         for (QProcess* p : procs) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
-                if (!p->waitForFinished(3000)) p->kill();
+                if (!p->waitForFinished(3000))
+                    p->kill();
                 p->waitForFinished(3000);
             }
             delete p;
@@ -52,7 +53,8 @@ protected:
     std::string Socket() { return dir.file("run/pointlark-" + std::to_string(::getuid()) + ".sock"); }
     bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
         for (int waited = 0; waited < ms; waited += 20) {
-            if (done()) return true;
+            if (done())
+                return true;
             ::usleep(20 * 1000);
         }
         return done();
@@ -75,7 +77,7 @@ TEST_F(ProgramTest, SecondStartWakesTheFirstAndEndsWithOne) {
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 1);
-    EXPECT_FALSE(second->readAllStandardError().contains("shown"));  // created no window
+    EXPECT_FALSE(second->readAllStandardError().contains("shown")); // created no window
 
     QByteArray err;
     ASSERT_TRUE(WaitFor([&] {

@@ -1,16 +1,16 @@
 #pragma once
 // Takes the place of the desktop's URL opener in tests: records what would have been opened.
-#include <vector>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
+#include <vector>
 
 namespace pl::test {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     std::vector<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened.push_back(url); }
 };
 

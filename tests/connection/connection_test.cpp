@@ -41,7 +41,10 @@ struct ConnectionTest : ::testing::Test {
             boxes.push_back(std::string(t) + "/" + k);
             return boxAnswer;
         };
-        h.startProgram = [this](const std::string& p) { started.push_back(p); return startWorks; };
+        h.startProgram = [this](const std::string& p) {
+            started.push_back(p);
+            return startWorks;
+        };
         if (deferArrival)
             h.runLater = [this](int ms, std::function<void()> fn) {
                 EXPECT_EQ(ms, 500);
@@ -60,7 +63,8 @@ struct ConnectionTest : ::testing::Test {
     }
     void SetUp() override {
         std::memset(&profile, 0, sizeof profile);
-        for (int i = 0; i < 8; ++i) profile.dpiLevel[i] = 10 * (i + 1);
+        for (int i = 0; i < 8; ++i)
+            profile.dpiLevel[i] = 10 * (i + 1);
         config.vendorId = 0x1209;
         config.productId = 7;
         config.updateCheck = false;
@@ -72,7 +76,7 @@ TEST(DeviceCodes, FromMessages) {
     EXPECT_EQ(DeviceCodeFromArrival(0), 0x7F000002u);
     EXPECT_EQ(DeviceCodeFromArrival(5), 0x7F000000u);
     EXPECT_EQ(DeviceCodeFromEvent(0x0700, 4), 0x07000004u);
-    EXPECT_EQ(DeviceCodeFromEvent(0x0500, 0x12340002), 0x05000002u);  // only the low 16 bits of the value
+    EXPECT_EQ(DeviceCodeFromEvent(0x0500, 0x12340002), 0x05000002u); // only the low 16 bits of the value
 }
 
 TEST_F(ConnectionTest, OpenWithDeviceOpensInOrderAndRewritesRegister) {
@@ -81,8 +85,9 @@ TEST_F(ConnectionTest, OpenWithDeviceOpensInOrderAndRewritesRegister) {
     EXPECT_EQ(c->DeviceState(), 1);
     EXPECT_TRUE(c->LinkReady());
     EXPECT_EQ(liftOffs, 1);
-    const std::vector<std::string> expected{"vidpid 4617 7", "monitor 1325 1326", "open feature", "open report"};
-    EXPECT_EQ(device.Calls(), expected);  // no firmware check while updateCheck is off
+    const std::vector<std::string> expected{"vidpid 4617 7", "monitor 1325 1326", "open feature",
+                                            "open report"};
+    EXPECT_EQ(device.Calls(), expected); // no firmware check while updateCheck is off
 }
 
 TEST_F(ConnectionTest, OpenWithoutDeviceOrModule) {
@@ -96,7 +101,7 @@ TEST_F(ConnectionTest, OpenWithoutDeviceOrModule) {
     auto none = Make(nullptr);
     EXPECT_EQ(none->OpenDevice(nullptr), DeviceConnection::OpenResult::NoDevice);
     EXPECT_EQ(none->CheckFirmware(), 1);
-    none->HandleDeviceCode(0x7F000001);  // arrival without a module: state only
+    none->HandleDeviceCode(0x7F000001); // arrival without a module: state only
     EXPECT_EQ(none->DeviceState(), 1);
 }
 
@@ -111,16 +116,16 @@ TEST_F(ConnectionTest, ArrivalAndRemovalFollowTheState) {
     EXPECT_EQ(c->DeviceState(), 1);
     EXPECT_EQ(clock.Waits(), std::vector<int>{500});
     EXPECT_EQ(liftOffs, 1);
-    c->HandleDeviceCode(DeviceCodeFromArrival(1));  // already connected: nothing
+    c->HandleDeviceCode(DeviceCodeFromArrival(1)); // already connected: nothing
     EXPECT_EQ(liftOffs, 1);
 
     c->HandleDeviceCode(DeviceCodeFromArrival(0));
     EXPECT_EQ(c->DeviceState(), 2);
     EXPECT_FALSE(c->LinkReady());
     EXPECT_EQ(hides, 1);
-    c->HandleDeviceCode(DeviceCodeFromArrival(0));  // already removed: nothing
+    c->HandleDeviceCode(DeviceCodeFromArrival(0)); // already removed: nothing
     EXPECT_EQ(hides, 1);
-    c->HandleDeviceCode(DeviceCodeFromArrival(7));  // neither
+    c->HandleDeviceCode(DeviceCodeFromArrival(7)); // neither
     EXPECT_EQ(c->DeviceState(), 2);
 
     const std::vector<std::string> expected{"open feature", "open report", "close feature", "close report"};
@@ -146,15 +151,15 @@ TEST_F(ConnectionTest, DeferredArrivalKeepsTheOrderOfLaterCodes) {
     device.reportOpens = 1;
     c->HandleDeviceCode(DeviceCodeFromArrival(1));
     EXPECT_TRUE(c->ArrivalPending());
-    EXPECT_EQ(c->DeviceState(), 0);  // not yet: the settling time runs
+    EXPECT_EQ(c->DeviceState(), 0); // not yet: the settling time runs
     c->HandleDeviceCode(DeviceCodeFromEvent(0x0800, 2));
     c->HandleDeviceCode(DeviceCodeFromArrival(0));
     EXPECT_EQ(profile.buttonMode, 0);
     ASSERT_EQ(later.size(), 1u);
     later[0]();
     EXPECT_FALSE(c->ArrivalPending());
-    EXPECT_EQ(profile.buttonMode, 1);     // the event after the arrival
-    EXPECT_EQ(c->DeviceState(), 2);       // then the removal
+    EXPECT_EQ(profile.buttonMode, 1); // the event after the arrival
+    EXPECT_EQ(c->DeviceState(), 2);   // then the removal
     EXPECT_EQ(liftOffs, 1);
 }
 
@@ -166,15 +171,12 @@ TEST_F(ConnectionTest, DeviceEvents) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {0x07000004, 3, 0, 0, 1, {"dpi 4"}},
-        {0x07000009, 0, 0, 0, 0, {}},          // stage 9 does not exist
-        {0x05000008, 0, 0, 0, 1, {"rate 1"}},
-        {0x05000001, 0, 3, 0, 1, {"rate 4"}},
-        {0x05000003, 0, 0, 0, 0, {}},          // no such interval
-        {0x08000002, 0, 0, 1, 1, {"set 1"}},
-        {0x08000003, 0, 0, 0, 0, {}},
-        {0x09000001, 0, 0, 0, 0, {}},          // unknown class
-        {0x07120002, 1, 0, 0, 1, {"dpi 2"}},   // the class is masked with 0xFF00
+        {0x07000004, 3, 0, 0, 1, {"dpi 4"}},  {0x07000009, 0, 0, 0, 0, {}}, // stage 9 does not exist
+        {0x05000008, 0, 0, 0, 1, {"rate 1"}}, {0x05000001, 0, 3, 0, 1, {"rate 4"}},
+        {0x05000003, 0, 0, 0, 0, {}}, // no such interval
+        {0x08000002, 0, 0, 1, 1, {"set 1"}},  {0x08000003, 0, 0, 0, 0, {}},
+        {0x09000001, 0, 0, 0, 0, {}},        // unknown class
+        {0x07120002, 1, 0, 0, 1, {"dpi 2"}}, // the class is masked with 0xFF00
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.code);
@@ -190,7 +192,7 @@ TEST_F(ConnectionTest, DeviceEvents) {
         EXPECT_EQ(saves, k.saves);
         EXPECT_EQ(shown, k.shown);
     }
-    EXPECT_TRUE(device.Sent().empty());  // device events send nothing
+    EXPECT_TRUE(device.Sent().empty()); // device events send nothing
 }
 
 TEST_F(ConnectionTest, DpiEventPostsThePopupWithTheStageLevel) {
@@ -239,13 +241,22 @@ TEST_P(FirmwareCheck, Versions) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirmwareCheck, ::testing::Values(
-    FirmwareCase{1, 2, 1, 1, true, 1, {}, 0},                                   // versions match
-    FirmwareCase{1, 3, 0, 1, true, 1, {}, 0},                                   // read failed: skipped
-    FirmwareCase{1, 3, 1, 0, true, 1, {"warning_title_text/update_fw_text"}, 0},  // declined
-    FirmwareCase{-1, -1, 1, 1, true, 0, {"warning_title_text/update_fw_text"}, 1},  // no keys: prompt, start
-    FirmwareCase{1, 3, 1, 1, false, 1,
-                 {"warning_title_text/update_fw_text", "warning_title_text/updater_missing_text"}, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareCheck,
+    ::testing::Values(
+        FirmwareCase{1, 2, 1, 1, true, 1, {}, 0},                                    // versions match
+        FirmwareCase{1, 3, 0, 1, true, 1, {}, 0},                                    // read failed: skipped
+        FirmwareCase{1, 3, 1, 0, true, 1, {"warning_title_text/update_fw_text"}, 0}, // declined
+        FirmwareCase{
+            -1, -1, 1, 1, true, 0, {"warning_title_text/update_fw_text"}, 1}, // no keys: prompt, start
+        FirmwareCase{1,
+                     3,
+                     1,
+                     1,
+                     false,
+                     1,
+                     {"warning_title_text/update_fw_text", "warning_title_text/updater_missing_text"},
+                     1}));
 
 TEST_F(ConnectionTest, OpenEndsWhenTheUpdaterStarted) {
     config.updateCheck = true;
@@ -268,8 +279,8 @@ TEST_F(ConnectionTest, LinkStepsOnTheWorkerPromptOnTheUiThread) {
     device.answer = {0x80, 1, 2, 0, 0, 0, 0, 0};
     EXPECT_EQ(c.OpenDevice(nullptr), DeviceConnection::OpenResult::Connected);
     ASSERT_EQ(worker.size(), 1u);
-    EXPECT_EQ(liftOffs, 0);  // nothing sent from this thread
-    profile.liftOffSwitch = 1;  // later edits do not reach the queued rewrite
+    EXPECT_EQ(liftOffs, 0);    // nothing sent from this thread
+    profile.liftOffSwitch = 1; // later edits do not reach the queued rewrite
     worker[0]();
     EXPECT_EQ(liftOffs, 1);
     EXPECT_TRUE(boxes.empty());

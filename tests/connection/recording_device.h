@@ -12,17 +12,23 @@
 namespace pl::test {
 
 class RecordingDevice final : public IDeviceFunctions {
-public:
-    int reportOpens = 1;  // what Open_ReportDevice returns
+  public:
+    int reportOpens = 1; // what Open_ReportDevice returns
     int featureAnswers = 1;
-    std::array<uint8_t, 8> answer{};  // what GetFeature gives back
+    std::array<uint8_t, 8> answer{}; // what GetFeature gives back
 
     void Set_VIDPID(int v, int p) override { Log("vidpid " + std::to_string(v) + " " + std::to_string(p)); }
     void Open_DevMonitor(const PlWindowHandle*, unsigned e, unsigned a) override {
         Log("monitor " + std::to_string(e) + " " + std::to_string(a));
     }
-    int Open_FeatureDevice() override { Log("open feature"); return 1; }
-    int Open_ReportDevice() override { Log("open report"); return reportOpens; }
+    int Open_FeatureDevice() override {
+        Log("open feature");
+        return 1;
+    }
+    int Open_ReportDevice() override {
+        Log("open report");
+        return reportOpens;
+    }
     void Close_FeatureDevice() override { Log("close feature"); }
     void Close_ReportDevice() override { Log("close report"); }
     int SetFeature(uint8_t* b, int n) override {
@@ -34,7 +40,8 @@ public:
     int GetFeature(uint8_t* b, int n) override {
         Log("get");
         std::lock_guard<std::mutex> l(m_);
-        for (int i = 0; i < n && i < 8; ++i) b[i] = answer[i];
+        for (int i = 0; i < n && i < 8; ++i)
+            b[i] = answer[i];
         return featureAnswers;
     }
     int WriteUSB(uint8_t* b, int n) override {
@@ -44,12 +51,26 @@ public:
         return 1;
     }
 
-    std::vector<std::string> Calls() { std::lock_guard<std::mutex> l(m_); return calls_; }
-    std::vector<std::vector<uint8_t>> Sent() { std::lock_guard<std::mutex> l(m_); return sent_; }
-    void Clear() { std::lock_guard<std::mutex> l(m_); calls_.clear(); sent_.clear(); frames_.clear(); }
+    std::vector<std::string> Calls() {
+        std::lock_guard<std::mutex> l(m_);
+        return calls_;
+    }
+    std::vector<std::vector<uint8_t>> Sent() {
+        std::lock_guard<std::mutex> l(m_);
+        return sent_;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> l(m_);
+        calls_.clear();
+        sent_.clear();
+        frames_.clear();
+    }
 
-private:
-    void Log(std::string s) { std::lock_guard<std::mutex> l(m_); calls_.push_back(std::move(s)); }
+  private:
+    void Log(std::string s) {
+        std::lock_guard<std::mutex> l(m_);
+        calls_.push_back(std::move(s));
+    }
     std::mutex m_;
     std::vector<std::string> calls_;
     std::vector<std::vector<uint8_t>> sent_;
@@ -57,11 +78,17 @@ private:
 };
 
 class RecordingClock final : public IClock {
-public:
-    void SleepMs(int ms) override { std::lock_guard<std::mutex> l(m_); waits.push_back(ms); }
-    std::vector<int> Waits() { std::lock_guard<std::mutex> l(m_); return waits; }
+  public:
+    void SleepMs(int ms) override {
+        std::lock_guard<std::mutex> l(m_);
+        waits.push_back(ms);
+    }
+    std::vector<int> Waits() {
+        std::lock_guard<std::mutex> l(m_);
+        return waits;
+    }
 
-private:
+  private:
     std::mutex m_;
     std::vector<int> waits;
 };

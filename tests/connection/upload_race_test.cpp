@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <string>
 #include <stdlib.h>
+#include <string>
 
 #include "app/config.h"
 #include "device/connection.h"
@@ -25,7 +25,7 @@ struct NoText : ITextLookup {
 };
 
 class NullClock final : public IClock {
-public:
+  public:
     void SleepMs(int) override {}
 };
 
@@ -61,16 +61,20 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     // The register rewrites of arrivals run on the worker too, between the uploads.
     UploadWorker* workerPtr = nullptr;
     host.runOnWorker = [&](std::function<void()> job) {
-        if (workerPtr) workerPtr->PostJob(std::move(job));
+        if (workerPtr)
+            workerPtr->PostJob(std::move(job));
     };
-    host.runOnUi = [&](std::function<void()> fn) { uiQueue.Post(ThreadMessage(kMsgRunJob, 0, 0, {}, std::move(fn))); };
+    host.runOnUi = [&](std::function<void()> fn) {
+        uiQueue.Post(ThreadMessage(kMsgRunJob, 0, 0, {}, std::move(fn)));
+    };
     DeviceConnection connection(&device, config, dir.string() + "/", host, clock);
     ASSERT_EQ(connection.OpenDevice(nullptr), DeviceConnection::OpenResult::Connected);
 
     RecordingPointerSettings pointer;
     constexpr unsigned kDone = 0x671;
-    UploadWorker worker(MakeUploadSteps(connection, config, pointer), connection.deviceState(),
-                        [&] { uiQueue.Post({kDone, 0, 0, {}}); });
+    UploadWorker worker(MakeUploadSteps(connection, config, pointer), connection.deviceState(), [&] {
+        uiQueue.Post({kDone, 0, 0, {}});
+    });
     worker.Start(store.appliedCopy);
     workerPtr = &worker;
 
@@ -88,11 +92,20 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
             ++requested;
         }
         switch (rng() % 6) {
-        case 0: store.SetCurrentIndex(static_cast<int>(rng() % store.profileList.size())); break;
-        case 1: connection.HandleDeviceCode(DeviceCodeFromEvent(0x0700, 1 + rng() % 8)); break;
-        case 2: connection.HandleDeviceCode(DeviceCodeFromArrival(0)); break;
-        case 3: connection.HandleDeviceCode(DeviceCodeFromArrival(1)); break;
-        default: break;
+        case 0:
+            store.SetCurrentIndex(static_cast<int>(rng() % store.profileList.size()));
+            break;
+        case 1:
+            connection.HandleDeviceCode(DeviceCodeFromEvent(0x0700, 1 + rng() % 8));
+            break;
+        case 2:
+            connection.HandleDeviceCode(DeviceCodeFromArrival(0));
+            break;
+        case 3:
+            connection.HandleDeviceCode(DeviceCodeFromArrival(1));
+            break;
+        default:
+            break;
         }
         // Drain without waiting, as a message loop between events does.
         finished += FinishUploads(worker, store);
@@ -100,8 +113,10 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (finished < requested && std::chrono::steady_clock::now() < deadline) {
         ThreadMessage m = uiQueue.Get();
-        if (m.msg == kDone) finished += FinishUploads(worker, store);
-        if (m.msg == kMsgRunJob && m.job) m.job();
+        if (m.msg == kDone)
+            finished += FinishUploads(worker, store);
+        if (m.msg == kMsgRunJob && m.job)
+            m.job();
     }
     worker.Stop();
     EXPECT_EQ(finished, requested);

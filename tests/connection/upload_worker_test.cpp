@@ -17,7 +17,10 @@ struct DoneSignal {
     std::condition_variable cv;
     int count = 0;
     void Notify() {
-        { std::lock_guard<std::mutex> l(m); ++count; }
+        {
+            std::lock_guard<std::mutex> l(m);
+            ++count;
+        }
         cv.notify_all();
     }
     void WaitFor(int n) {
@@ -40,7 +43,8 @@ TEST(UploadWorker, UploadsOnlyWhenConnectedAndKeepsTheAppliedCopy) {
     UploadSteps steps;
     steps.applyPointerSettings = [&](const ProfileData& now, const ProfileData& applied) {
         std::lock_guard<std::mutex> l(m);
-        log.push_back("pointer " + std::to_string(now.pointerSpeed) + " was " + std::to_string(applied.pointerSpeed));
+        log.push_back("pointer " + std::to_string(now.pointerSpeed) + " was " +
+                      std::to_string(applied.pointerSpeed));
     };
     steps.uploadProfile = [&](const ProfileData& p) {
         std::lock_guard<std::mutex> l(m);
@@ -52,7 +56,7 @@ TEST(UploadWorker, UploadsOnlyWhenConnectedAndKeepsTheAppliedCopy) {
 
     ProfileData live = Named(5);
     worker.RequestUpload(live);
-    live.pointerSpeed = 99;  // edits after the request do not reach that upload
+    live.pointerSpeed = 99; // edits after the request do not reach that upload
     done.WaitFor(1);
     state = 2;
     worker.RequestUpload(Named(7));
@@ -79,8 +83,8 @@ TEST(UploadWorker, IgnoresOtherMessagesAndNonzeroParameter) {
     worker.Start(Named(0));
     worker.PostThreadMessage(kMsgUploadRequest, 1, 0, std::make_unique<ProfileData>(Named(3)));
     worker.PostThreadMessage(0x671, 0, 0, std::make_unique<ProfileData>(Named(3)));
-    worker.PostThreadMessage(kMsgUploadRequest, 0, 0);  // nothing to upload
-    worker.RequestUpload(Named(4));                      // a marker behind them, in queue order
+    worker.PostThreadMessage(kMsgUploadRequest, 0, 0); // nothing to upload
+    worker.RequestUpload(Named(4));                    // a marker behind them, in queue order
     done.WaitFor(1);
     worker.Stop();
     EXPECT_EQ(uploads.load(), 1);
