@@ -34,9 +34,11 @@ TEST_F(DeviceEventsTest, DpiStageShowsOnePopupWithTheStageLevel) {
     // A second change within two seconds replaces the text of the same popup.
     mouse.Command("dpi 2");
     ASSERT_TRUE(WaitUntil([&] { return p.dpiStage == 1; }));
+    // The popup follows through a posted message: wait for its text rather than assume it is there.
+    const QString second = QStringLiteral("DPI :") +
+                           QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[1]));
+    EXPECT_TRUE(WaitUntil([&] { return PopupText() == second; })) << PopupText().toStdString();
     EXPECT_EQ(wnd->dpiPopup(), first);
-    EXPECT_EQ(PopupText(), QStringLiteral("DPI :") +
-                               QString::fromStdString(DpiText(wnd->config().SensorId, p.dpiLevel[1])));
     EXPECT_EQ(selected, (std::vector<int>{4, 2}));
     int popups = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
