@@ -10,7 +10,7 @@ add_library(app_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/startup_report.cpp)
 target_include_directories(app_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(app_ui PUBLIC app_dialogs ui device_connection profile_manager_core
-  settings_core storage_core app_core Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+  settings_core storage_core app_core platform_instance Qt6::Core Qt6::Gui Qt6::Widgets)
 pl_qt_pch(app_ui)
 
 add_executable(pointlark ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

@@ -1,102 +1,61 @@
 #include "app/single_instance.h"
 
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <QtCore/QDir>
-#include <QtNetwork/QLocalServer>
-#include <QtNetwork/QLocalSocket>
+#include <QtCore/QSocketNotifier>
 
 namespace pl {
-namespace {
-constexpr char kWake[] = "wake\n";
-constexpr char kAck[] = "ok\n";
-constexpr int kTimeoutMs = 2000;
-
-// The other end of a connected local socket runs as this user.
-bool PeerIsThisUser(qintptr fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return fd >= 0 && ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
-           cred.uid == ::getuid();
-}
-
-bool AskRunningInstance(const QString& name) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kTimeoutMs))
-        return false;
-    // A socket of that name served by someone else is not our instance: tell it nothing.
-    if (!PeerIsThisUser(socket.socketDescriptor()))
-        return false;
-    socket.write(kWake);
-    socket.flush();
-    socket.waitForBytesWritten(kTimeoutMs);
-    // The running instance acknowledges once it has taken the request.
-    socket.waitForReadyRead(kTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
-}
-} // namespace
 
 SingleInstance::SingleInstance(std::function<void()> onWake, QObject* parent)
     : QObject(parent), onWake_(std::move(onWake)) {}
 
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::DefaultServerName() {
-    const QString leaf = QStringLiteral("pointlark-%1").arg(::getuid());
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-        return QDir(QString::fromLocal8Bit(runtime)).filePath(leaf + QStringLiteral(".sock"));
-    return leaf;
+SingleInstance::~SingleInstance() {
+    // The notifiers go before the socket closes their descriptors.
+    for (auto& [fd, notifier] : connections_)
+        delete notifier;
+    connections_.clear();
+    delete listener_;
+    listener_ = nullptr;
 }
 
-SingleInstance::Outcome SingleInstance::Acquire(const QString& name) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (AskRunningInstance(name))
-            return Outcome::OtherRunning;
-        // Nobody answers: whatever socket is there was left by a crash.
-        QLocalServer::removeServer(name);
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        if (server_->listen(name)) {
-            connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-            return Outcome::First;
-        }
-        delete server_;
-        server_ = nullptr;
-        // Another start may have won the race between our connect and listen: ask again.
+SingleInstance::Outcome SingleInstance::Acquire(const std::string& name) {
+    switch (socket_.Acquire(name)) {
+    case InstanceSocket::Outcome::OtherRunning:
+        return Outcome::OtherRunning;
+    case InstanceSocket::Outcome::Failed:
+        return Outcome::Failed;
+    case InstanceSocket::Outcome::First:
+        break;
     }
-    return Outcome::Failed;
+    if (!listener_) {
+        listener_ = new QSocketNotifier(socket_.ListenFd(), QSocketNotifier::Read, this);
+        connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::OnConnection);
+    }
+    return Outcome::First;
 }
 
 void SingleInstance::OnConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
-            socket->disconnectFromServer();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Only the one request is understood; anything else is dropped with the connection.
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(64);
-                if (line == kWake) {
-                    socket->write(kAck);
-                    socket->flush();
-                    if (onWake_)
-                        onWake_();
-                } else {
-                    socket->disconnectFromServer();
-                    return;
-                }
-            }
-            if (socket->bytesAvailable() > 64)
-                socket->disconnectFromServer();
-        });
+    for (const int fd : socket_.AcceptConnections()) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connections_[fd] = notifier;
+        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { OnReadable(fd); });
     }
+}
+
+void SingleInstance::OnReadable(int fd) {
+    const InstanceSocket::ReadResult r = socket_.ReadConnection(fd);
+    if (r.closed)
+        Unwatch(fd);
+    if (r.wake && onWake_)
+        onWake_();
+}
+
+void SingleInstance::Unwatch(int fd) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end())
+        return;
+    // Called from the notifier's own signal: disable it now, delete it once the signal is done.
+    it->second->setEnabled(false);
+    it->second->deleteLater();
+    connections_.erase(it);
 }
 
 } // namespace pl

@@ -2,11 +2,14 @@
 // One running copy per user: the first start listens on a local socket with a fixed name; a
 // later start connects, asks the first to come up (it then sees message 1037) and ends.
 #include <QtCore/QObject>
-#include <QtCore/QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
-class QLocalServer;
+#include "platform/instance_socket.h"
+
+class QSocketNotifier;
 
 namespace pl {
 
@@ -17,8 +20,8 @@ class SingleInstance : public QObject {
     ~SingleInstance() override;
 
     // The socket of this user: in XDG_RUNTIME_DIR when there is one (a directory only the user
-    // can enter), otherwise the name "pointlark-<uid>" in the system's temporary directory.
-    static QString DefaultServerName();
+    // can enter), otherwise /tmp/pointlark-<uid>.
+    static std::string DefaultServerName() { return InstanceSocket::DefaultPath(); }
 
     enum class Outcome {
         First,        // listening: this process is the running instance
@@ -26,13 +29,18 @@ class SingleInstance : public QObject {
         Failed,       // could not listen and nobody answered (treated as first by the caller)
     };
     // Tries to reach a running instance; when none answers, removes a socket left behind by a
-    // crashed one and listens.
-    Outcome Acquire(const QString& serverName = DefaultServerName());
+    // crashed one and listens. The listening socket is watched by this thread's event loop.
+    Outcome Acquire(const std::string& serverName = DefaultServerName());
 
   private:
     void OnConnection();
+    void OnReadable(int fd);
+    void Unwatch(int fd);
+
     std::function<void()> onWake_;
-    QLocalServer* server_ = nullptr;
+    InstanceSocket socket_;
+    QSocketNotifier* listener_ = nullptr;
+    std::map<int, QSocketNotifier*> connections_;
 };
 
 } // namespace pl

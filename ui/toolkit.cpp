@@ -1,6 +1,7 @@
 #include "ui/toolkit.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -122,6 +123,19 @@ class SkinLoader : public QUiLoader {
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// A loader that loads no designer plugins. The loader would otherwise load every plugin of the
+// plugin folders' "designer" directories when it is made (one of them brings in the whole QML
+// stack); skins use the standard widgets and our own, which createWidget makes.
+SkinLoader* NewSkinLoader() {
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto* loader = new SkinLoader;
+    // Restoring the same folders rescans nothing: plugin lookups skip folders they have seen.
+    QCoreApplication::setLibraryPaths(paths);
+    loader->clearPluginPaths();
+    return loader;
+}
 
 // Skin texts are language keys: remember them and show the language's text.
 void ApplyKeys(QWidget* w) {
@@ -381,9 +395,9 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
             *error = QStringLiteral("not a skin name: %1").arg(file);
         return nullptr;
     }
-    // One loader for the process (making one scans the plugin folders) and the file's bytes
-    // kept after the first read: list rows load the same small skin many times.
-    static SkinLoader* loader = new SkinLoader;
+    // One loader for the process and the file's bytes kept after the first read: list rows load
+    // the same small skin many times.
+    static SkinLoader* loader = NewSkinLoader();
     static std::map<QString, QByteArray> cache;
     const QString path = ResourcePath(clean);
     auto it = cache.find(path);
