@@ -5,6 +5,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
 
+#include "app/font_warmup.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/startup_report.h"
@@ -15,11 +16,8 @@
 #include "ui/toolkit.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // The window hides into the notification area and message boxes come and go while it is
-    // hidden: the program ends only when the main window is destroyed.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    // One instance per user, decided before anything else is made: a second start only asks the
+    // running one to come up and ends.
     pl::CMainWnd* wnd = nullptr;
     pl::SingleInstance instance([&wnd] {
         if (wnd)
@@ -27,6 +25,15 @@ int main(int argc, char** argv) {
     });
     if (instance.Acquire() == pl::SingleInstance::Outcome::OtherRunning)
         return 1;
+
+    // The font configuration loads meanwhile; the first control waits for it.
+    pl::FontConfigWarmUp fonts;
+
+    QApplication app(argc, argv);
+    // The window hides into the notification area and message boxes come and go while it is
+    // hidden: the program ends only when the main window is destroyed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    instance.Watch();
 
     // Any argument (Qt's own options are taken out by QApplication) keeps the window hidden.
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -40,8 +47,12 @@ int main(int argc, char** argv) {
     options.exeDirectory = exeDir;
     pl::CMainWnd mainWnd(options);
     wnd = &mainWnd;
+    // The files need no window: they are read while the fonts load.
+    mainWnd.LoadFiles();
+    fonts.Wait();
     if (!mainWnd.Create(nullptr, QString(), pl::ui::kWindowNormal)) {
         std::fprintf(stderr, "pointlark: the main skin %sres/main.xml cannot be loaded\n", exeDir.c_str());
+        instance.StopWatching();
         return 0;
     }
     pl::ReportFirstShow(mainWnd.GetWidget());
@@ -53,5 +64,6 @@ int main(int argc, char** argv) {
     }
     const int code = app.exec();
     wnd = nullptr;
+    instance.StopWatching(); // its notifiers go before the application
     return code;
 }

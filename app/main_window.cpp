@@ -24,6 +24,7 @@
 #include "ui/language.h"
 #include "ui/menu.h"
 #include "ui/messages.h"
+#include "ui/toolkit.h"
 
 namespace pl {
 namespace {
@@ -81,28 +82,41 @@ CPlaceholderPage* CMainWnd::page(const QString& name) {
     return nullptr;
 }
 
+void CMainWnd::LoadFiles() {
+    if (filesLoaded_)
+        return;
+    filesLoaded_ = true;
+    // The configuration; Default.pbin is read right after its "BUTTON" keys.
+    config_ = ReadConfiguration(exeDir_ + "Data.ini", [this] { store_->LoadDefaultTemplate(); });
+    // The language file; from here on texts are language keys.
+    ui::LoadLanguage(QString::fromStdString(exeDir_ + "Language/lan.xml"));
+    // The record files.
+    store_->LoadState();
+    store_->LoadProfiles(config_.SensorId, ui::CurrentLanguage());
+    store_->LoadMacros();
+    store_->LoadGuns();
+}
+
 void CMainWnd::InitWindow() {
     // 1. The pages get the paint manager and the window handle.
     for (const auto& p : pages_)
         p->SetPaintManager(&PM(), Handle());
 
-    // 2. The configuration; Default.pbin is read right after its "BUTTON" keys.
-    config_ = ReadConfiguration(exeDir_ + "Data.ini", [this] { store_->LoadDefaultTemplate(); });
+    // 2. The configuration, the language file and the record files, unless they were read
+    //    before the window was made.
+    LoadFiles();
 
     // 3. The window's icon.
     QIcon icon;
     QPixmap logo;
-    if (logo.load(QString::fromStdString(exeDir_ + "logo.png")))
+    if (ui::LoadPixmap(QString::fromStdString(exeDir_ + "logo.png"), logo))
         icon = QIcon(logo);
     SetIcon(icon);
 
-    // 4. The language file; from here on texts are language keys.
-    ui::LoadLanguage(QString::fromStdString(exeDir_ + "Language/lan.xml"));
-
-    // 5. Title.
+    // 4. Title.
     SetTitle(ui::GetText(u"mouse_name_text"));
 
-    // 6. Controls.
+    // 5. Controls.
     exitBtn_ = FindControl(QStringLiteral("exit_btn"));
     minBtn_ = FindControl(QStringLiteral("min_btn"));
     logoBtn_ = FindControl(QStringLiteral("logo_btn"));
@@ -121,25 +135,21 @@ void CMainWnd::InitWindow() {
         b->setIconSize(b->size() - QSize(4, 4));
     }
 
-    // 7. The notification-area icon.
+    // 6. The notification-area icon.
     if (ui::TrayIcon::IsAvailable())
         tray_.Create(this, icon, ui::GetText(u"mouse_name_text"), ui::kMsgTrayIcon);
 
-    // 8. The pages, registered under their virtual-window names.
+    // 7. The pages, registered under their virtual-window names.
     for (const auto& p : pages_) {
         PM().AddVirtualWnd(p->Name(), p.get());
         p->Init();
     }
 
-    // 9. The data, then the views.
-    store_->LoadState();
-    store_->LoadProfiles(config_.SensorId, ui::CurrentLanguage());
-    store_->LoadMacros();
-    store_->LoadGuns();
+    // 8. The views of the data.
     strip_->Fill();
     strip_->RefreshPages();
 
-    // 10 and 11. The device and the upload worker that writes into it.
+    // 9 and 10. The device and the upload worker that writes into it.
     OpenDevice();
 }
 

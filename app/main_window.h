@@ -50,6 +50,10 @@ class CMainWnd : public ui::WindowImplBase {
     QString GetWindowClassName() const override { return QStringLiteral("Pointlark"); }
     QString GetSkinFile() const override { return QStringLiteral("main.xml"); }
     void InitWindow() override;
+    // Reads the configuration (with Default.pbin), the language file and the record files. The
+    // window's initialisation does it when it was not done before; the program does it before
+    // making the window, while the font configuration loads on another thread.
+    void LoadFiles();
     void Notify(ui::TNotify& msg) override;
     void OnClick(ui::TNotify& msg) override;
     void OnDestroy() override;
@@ -117,6 +121,7 @@ class CMainWnd : public ui::WindowImplBase {
     bool permissionTold_ = false;
     bool quitPosted_ = false;
     bool quitOnDestroy_ = true;
+    bool filesLoaded_ = false;
 
     ui::Control exitBtn_, minBtn_, logoBtn_, keyBtn_, performanceBtn_, lightBtn_, macroBtn_, gunBtn_;
     ui::Control configTab_, mainTab_;

@@ -9,6 +9,10 @@ SingleInstance::SingleInstance(std::function<void()> onWake, QObject* parent)
 
 SingleInstance::~SingleInstance() {
     // The notifiers go before the socket closes their descriptors.
+    StopWatching();
+}
+
+void SingleInstance::StopWatching() {
     for (auto& [fd, notifier] : connections_)
         delete notifier;
     connections_.clear();
@@ -25,11 +29,14 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& name) {
     case InstanceSocket::Outcome::First:
         break;
     }
-    if (!listener_) {
-        listener_ = new QSocketNotifier(socket_.ListenFd(), QSocketNotifier::Read, this);
-        connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::OnConnection);
-    }
     return Outcome::First;
+}
+
+void SingleInstance::Watch() {
+    if (listener_ || socket_.ListenFd() < 0)
+        return;
+    listener_ = new QSocketNotifier(socket_.ListenFd(), QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::OnConnection);
 }
 
 void SingleInstance::OnConnection() {

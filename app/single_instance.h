@@ -29,8 +29,13 @@ class SingleInstance : public QObject {
         Failed,       // could not listen and nobody answered (treated as first by the caller)
     };
     // Tries to reach a running instance; when none answers, removes a socket left behind by a
-    // crashed one and listens. The listening socket is watched by this thread's event loop.
+    // crashed one and listens. Needs no application object: a second start ends before one is made.
     Outcome Acquire(const std::string& serverName = DefaultServerName());
+    // Watches the listening socket in this thread's event loop (the application must exist).
+    // Requests that arrived before are taken then.
+    void Watch();
+    // Stops watching (before the application goes); the socket stays until this object goes.
+    void StopWatching();
 
   private:
     void OnConnection();

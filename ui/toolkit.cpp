@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtUiTools/QUiLoader>
@@ -352,7 +353,7 @@ void InstallBkImage(QWidget* w, const QString& spec) {
     }
     QPixmap pix;
     if (!file.isEmpty() && !QDir::isAbsolutePath(file))
-        pix.load(ResourcePath(file));
+        LoadPixmap(ResourcePath(file), pix);
     w->setProperty("pl_bkpixmap", pix.isNull() ? QVariant() : QVariant::fromValue(pix));
     w->setProperty("pl_bkdest", dest);
     if (!w->property("pl_bkfilter").isValid()) {
@@ -377,6 +378,24 @@ bool InitToolkit(const ToolkitOptions& options) {
         }
     }
     return exists;
+}
+
+bool LoadPixmap(const QString& path, QPixmap& out) {
+    static const char* const kBuiltIn[] = {"png", "bmp", "ppm", "pgm", "pbm", "xpm", "xbm"};
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    for (const char* format : kBuiltIn) {
+        if (suffix != format)
+            continue;
+        QImageReader reader(path, format);
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull()) {
+            out = QPixmap::fromImage(std::move(image));
+            return true;
+        }
+        break;
+    }
+    return out.load(path);
 }
 
 QString ResourceDir() {

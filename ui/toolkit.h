@@ -4,6 +4,7 @@
 
 class QWidget;
 class QApplication;
+class QPixmap;
 
 namespace pl::ui {
 
@@ -24,6 +25,11 @@ QString ResourcePath(const QString& relative); // resDir + "/" + relative
 // are wired to the notification pump. nullptr (and error) when the file is missing or invalid.
 // A skin file is read once per process and kept in memory (rows load the same skin many times).
 QWidget* LoadSkin(const QString& file, QWidget* parent = nullptr, QString* error = nullptr);
+
+// Loads an image file. Formats Qt reads itself (PNG, BMP, PPM, XPM, ...) are read by name
+// first, without asking every image plugin whether it knows the content (which loads them all);
+// any other file, or one whose content does not match its name, is read as QPixmap would.
+bool LoadPixmap(const QString& path, QPixmap& out);
 
 // Makes the controls under root notify (done by LoadSkin; needed only for widgets built in code).
 void WireControls(QWidget* root);

@@ -184,6 +184,45 @@ TEST_F(ProfileStripTest, IgnoredUploadRequestKeepsTheIndicator) {
     EXPECT_EQ(MouseState()["confirmationSeen"], false);
 }
 
+TEST_F(ProfileStripTest, FilesReadBeforeTheWindowAreShownAndNotReadAgain) {
+    // As the program starts: the files are read first, then the window is made from them.
+    std::string bytes;
+    for (const char* name : {"A", "B", "C"}) {
+        WriteRecord("Data/one.pbin", QString::fromLatin1(name));
+        bytes += dir.ReadFile("Data/one.pbin");
+    }
+    std::ofstream(dir.file("Data/profile.bin"), std::ios::binary) << bytes;
+    AppState state{};
+    state.currentIndex = 2;
+    std::ofstream(dir.file("Data/Data.bin"), std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(&state), sizeof state);
+
+    setenv("KESTRUN_VIRTUAL_MOUSE", dir.file("none.sock").c_str(), 1);
+    ui::InitToolkit({QString::fromStdString(dir.file("res")), true});
+    CMainWnd::Options o;
+    o.exeDirectory = dir.path();
+    o.pointer = &pointer;
+    o.quitOnDestroy = false;
+    wnd = std::make_unique<CMainWnd>(o);
+    wnd->LoadFiles();
+    ASSERT_EQ(store().profileList.size(), 3u);
+    EXPECT_NE(wnd->config().SensorId, -1); // Data.ini was read
+    // A change in memory between the two steps survives: the window does not read again.
+    WriteName(store().profileList[0]->profileName, u"Edited");
+    wnd->LoadFiles();
+    ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
+    EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Edited"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(C("profile_combo").GetCurSel(), 2);
+    EXPECT_EQ(C("edit_profile_name").GetText(), QStringLiteral("C"));
+    // Texts come from the language, loaded before the controls were made.
+    EXPECT_EQ(wnd->GetWidget()->windowTitle(), ui::GetText(u"mouse_name_text"));
+    auto* apply = C("btn_apply").as<QPushButton>();
+    ASSERT_NE(apply, nullptr);
+    EXPECT_EQ(C("btn_apply").GetText(), QStringLiteral("apply_text")); // the key is kept
+    EXPECT_NE(apply->text(), QStringLiteral("apply_text"));
+    EXPECT_EQ(apply->text(), ui::GetText(u"apply_text"));
+}
+
 TEST_F(ProfileStripTest, SelectionIsRememberedOnlyWhenApplied) {
     With({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 0);
     Click("btn_apply");

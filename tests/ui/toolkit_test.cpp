@@ -5,6 +5,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -675,6 +676,35 @@ TEST_F(ToolkitTest, InstalledImagesAndLogoAreRendered) {
     ASSERT_FALSE(logo.isNull());
     EXPECT_EQ(logo.pixelColor(0, 0).alpha(), 0) << "transparent corners";
     EXPECT_EQ(logo.pixelColor(logo.width() / 2, logo.height() / 2).alpha(), 255);
+}
+
+TEST_F(ToolkitTest, LoadPixmapReadsByNameAndFallsBackOnContent) {
+    QImage red(6, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString dir = ResDir() + QLatin1Char('/');
+    ASSERT_TRUE(red.save(dir + QStringLiteral("red.png"), "PNG"));
+    ASSERT_TRUE(red.save(dir + QStringLiteral("bmp_named.png"), "BMP")); // content unlike the name
+    ASSERT_TRUE(red.save(dir + QStringLiteral("red.bmp"), "BMP"));
+    ASSERT_TRUE(red.save(dir + QStringLiteral("red.jpg"), "JPG")); // read by a plugin
+    QFile junk(dir + QStringLiteral("junk.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image");
+    junk.close();
+    const struct {
+        const char* file;
+        bool loads;
+    } cases[] = {{"red.png", true},   {"bmp_named.png", true}, {"red.bmp", true}, {"red.jpg", true},
+                 {"junk.png", false}, {"missing.png", false}};
+    for (const auto& c : cases) {
+        QPixmap pix;
+        EXPECT_EQ(LoadPixmap(dir + QString::fromLatin1(c.file), pix), c.loads) << c.file;
+        if (c.loads) {
+            EXPECT_EQ(pix.size(), QSize(6, 4)) << c.file;
+            EXPECT_GT(pix.toImage().pixelColor(2, 2).red(), 200) << c.file; // lossy for JPEG
+        } else {
+            EXPECT_TRUE(pix.isNull()) << c.file;
+        }
+    }
 }
 
 TEST_F(ToolkitTest, ThemeDrawsRoundedDarkWindows) {
