@@ -1,4 +1,5 @@
 // pointlark: the configuration program of the mouse.
+#include <clocale>
 #include <cstdio>
 
 #include <QtCore/QCoreApplication>
@@ -8,6 +9,7 @@
 #include "app/font_warmup.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "app/startup_files.h"
 #include "app/startup_report.h"
 #include "device/connection.h"
 #include "platform/debug_output.h"
@@ -26,8 +28,12 @@ int main(int argc, char** argv) {
     if (instance.Acquire() == pl::SingleInstance::Outcome::OtherRunning)
         return 1;
 
-    // The font configuration loads meanwhile; the first control waits for it.
+    // What the application object sets anyway, set before the start-up threads run.
+    std::setlocale(LC_ALL, "");
+    // The font configuration and the files load meanwhile, each on a thread of its own.
     pl::FontConfigWarmUp fonts;
+    const std::string exeDir = pl::ExeDirectory();
+    pl::StartupFiles files(exeDir);
 
     QApplication app(argc, argv);
     // The window hides into the notification area and message boxes come and go while it is
@@ -40,15 +46,14 @@ int main(int argc, char** argv) {
     const bool keepHidden = !args.isEmpty();
     pl::DebugOutput("ilen = %d\r\n", static_cast<int>(args.join(QLatin1Char(' ')).size()));
 
-    const std::string exeDir = pl::ExeDirectory();
     pl::ui::InitToolkit({QString::fromStdString(exeDir + "res"), true});
 
     pl::CMainWnd::Options options;
     options.exeDirectory = exeDir;
     pl::CMainWnd mainWnd(options);
     wnd = &mainWnd;
-    // The files need no window: they are read while the fonts load.
-    mainWnd.LoadFiles();
+    // The files were read while the application was made; the first control waits for the fonts.
+    mainWnd.UseFiles(files.Take());
     fonts.Wait();
     if (!mainWnd.Create(nullptr, QString(), pl::ui::kWindowNormal)) {
         std::fprintf(stderr, "pointlark: the main skin %sres/main.xml cannot be loaded\n", exeDir.c_str());

@@ -97,6 +97,16 @@ void CMainWnd::LoadFiles() {
     store_->LoadGuns();
 }
 
+void CMainWnd::UseFiles(StartupFilesResult files) {
+    if (filesLoaded_ || !files.store)
+        return;
+    filesLoaded_ = true;
+    config_ = std::move(files.config);
+    if (files.languageLoaded)
+        ui::SetLanguage(std::move(files.language));
+    store_ = std::move(files.store);
+}
+
 void CMainWnd::InitWindow() {
     // 1. The pages get the paint manager and the window handle.
     for (const auto& p : pages_)

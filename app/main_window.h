@@ -12,6 +12,7 @@
 #include "app/config.h"
 #include "app/placeholder_page.h"
 #include "app/profile_strip.h"
+#include "app/startup_files.h"
 #include "ui/control.h"
 #include "ui/tray_icon.h"
 #include "ui/window.h"
@@ -54,6 +55,9 @@ class CMainWnd : public ui::WindowImplBase {
     // window's initialisation does it when it was not done before; the program does it before
     // making the window, while the font configuration loads on another thread.
     void LoadFiles();
+    // The same files, read elsewhere (on a thread while the application was made): the window
+    // takes them instead of reading. Nothing happens when the files are already loaded.
+    void UseFiles(StartupFilesResult files);
     void Notify(ui::TNotify& msg) override;
     void OnClick(ui::TNotify& msg) override;
     void OnDestroy() override;

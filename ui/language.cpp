@@ -96,6 +96,11 @@ bool LoadLanguage(const QString& path) {
     return true;
 }
 
+void SetLanguage(Language language) {
+    CurrentLanguage() = std::move(language);
+    detail::RefreshAllTexts();
+}
+
 QString GetText(QStringView key) {
     return CurrentLanguage().Text(key);
 }

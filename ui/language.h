@@ -38,6 +38,8 @@ class Language : public pl::ITextLookup {
 Language& CurrentLanguage();
 // Loads the language file into CurrentLanguage() and refreshes every shown control text.
 bool LoadLanguage(const QString& path);
+// Makes an already loaded language the current one, as LoadLanguage does with a file.
+void SetLanguage(Language language);
 // Shortcut for CurrentLanguage().Text(key).
 QString GetText(QStringView key);
 

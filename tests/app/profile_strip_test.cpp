@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/startup_files.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace pl {
@@ -185,7 +186,8 @@ TEST_F(ProfileStripTest, IgnoredUploadRequestKeepsTheIndicator) {
 }
 
 TEST_F(ProfileStripTest, FilesReadBeforeTheWindowAreShownAndNotReadAgain) {
-    // As the program starts: the files are read first, then the window is made from them.
+    // As the program starts: the files are read first (by the window itself, or on a thread and
+    // handed over), then the window is made from them.
     std::string bytes;
     for (const char* name : {"A", "B", "C"}) {
         WriteRecord("Data/one.pbin", QString::fromLatin1(name));
@@ -196,31 +198,55 @@ TEST_F(ProfileStripTest, FilesReadBeforeTheWindowAreShownAndNotReadAgain) {
     state.currentIndex = 2;
     std::ofstream(dir.file("Data/Data.bin"), std::ios::binary)
         << std::string(reinterpret_cast<const char*>(&state), sizeof state);
-
     setenv("KESTRUN_VIRTUAL_MOUSE", dir.file("none.sock").c_str(), 1);
     ui::InitToolkit({QString::fromStdString(dir.file("res")), true});
-    CMainWnd::Options o;
-    o.exeDirectory = dir.path();
-    o.pointer = &pointer;
-    o.quitOnDestroy = false;
-    wnd = std::make_unique<CMainWnd>(o);
-    wnd->LoadFiles();
-    ASSERT_EQ(store().profileList.size(), 3u);
-    EXPECT_NE(wnd->config().SensorId, -1); // Data.ini was read
-    // A change in memory between the two steps survives: the window does not read again.
-    WriteName(store().profileList[0]->profileName, u"Edited");
-    wnd->LoadFiles();
-    ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
-    EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Edited"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(C("profile_combo").GetCurSel(), 2);
-    EXPECT_EQ(C("edit_profile_name").GetText(), QStringLiteral("C"));
-    // Texts come from the language, loaded before the controls were made.
-    EXPECT_EQ(wnd->GetWidget()->windowTitle(), ui::GetText(u"mouse_name_text"));
-    auto* apply = C("btn_apply").as<QPushButton>();
-    ASSERT_NE(apply, nullptr);
-    EXPECT_EQ(C("btn_apply").GetText(), QStringLiteral("apply_text")); // the key is kept
-    EXPECT_NE(apply->text(), QStringLiteral("apply_text"));
-    EXPECT_EQ(apply->text(), ui::GetText(u"apply_text"));
+
+    for (const bool onThread : {false, true}) {
+        SCOPED_TRACE(onThread ? "read on a thread" : "read by the window");
+        ui::CurrentLanguage() = ui::Language(); // as at the program's start
+        CMainWnd::Options o;
+        o.exeDirectory = dir.path();
+        o.pointer = &pointer;
+        o.quitOnDestroy = false;
+        wnd = std::make_unique<CMainWnd>(o);
+        if (onThread) {
+            StartupFiles files(dir.path());
+            wnd->UseFiles(files.Take());
+        } else {
+            wnd->LoadFiles();
+        }
+        ASSERT_EQ(store().profileList.size(), 3u);
+        EXPECT_NE(wnd->config().SensorId, -1); // Data.ini was read
+        EXPECT_EQ(ui::GetText(u"apply_text"), QStringLiteral("Apply"));
+        // A change in memory between the two steps survives: the window does not read again.
+        WriteName(store().profileList[0]->profileName, u"Edited");
+        wnd->LoadFiles();
+        StartupFiles again(dir.path());
+        wnd->UseFiles(again.Take());
+        ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
+        EXPECT_EQ(ComboItems(),
+                  (std::vector<QString>{QStringLiteral("Edited"), QStringLiteral("B"), QStringLiteral("C")}));
+        EXPECT_EQ(C("profile_combo").GetCurSel(), 2);
+        EXPECT_EQ(C("edit_profile_name").GetText(), QStringLiteral("C"));
+        // Texts come from the language, loaded before the controls were made.
+        EXPECT_EQ(wnd->GetWidget()->windowTitle(), ui::GetText(u"mouse_name_text"));
+        auto* apply = C("btn_apply").as<QPushButton>();
+        ASSERT_NE(apply, nullptr);
+        EXPECT_EQ(C("btn_apply").GetText(), QStringLiteral("apply_text")); // the key is kept
+        EXPECT_EQ(apply->text(), QStringLiteral("Apply"));
+        wnd.reset();
+    }
+}
+
+TEST_F(ProfileStripTest, FirstStartOnTheThreadNamesTheDefaultProfileFromTheLanguage) {
+    dir.ClearData();
+    const StartupFilesResult r = ReadStartupFiles(dir.path());
+    ASSERT_TRUE(r.languageLoaded);
+    ASSERT_EQ(r.store->profileList.size(), 1u);
+    const QString name = Name(*r.store->profileList[0]);
+    EXPECT_TRUE(name.startsWith(r.language.Text(u"profile_text"))) << name.toStdString();
+    EXPECT_FALSE(name.contains(QLatin1Char('['))) << name.toStdString();
+    EXPECT_EQ(dir.ReadFile("Data/profile.bin").size(), sizeof(ProfileData)); // saved, as by the window
 }
 
 TEST_F(ProfileStripTest, SelectionIsRememberedOnlyWhenApplied) {
