@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     options.exeDirectory = exeDir;
     pl::CMainWnd mainWnd(options);
     wnd = &mainWnd;
+    mainWnd.PreloadIcon();
     // The files were read while the application was made; the first control waits for the fonts.
     mainWnd.UseFiles(files.Take());
     fonts.Wait();

@@ -8,6 +8,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <cstdio>
@@ -54,6 +55,8 @@ CMainWnd::CMainWnd(Options options)
 }
 
 CMainWnd::~CMainWnd() {
+    if (iconThread_.joinable())
+        iconThread_.join();
     for (const auto& p : pages_)
         PM().RemoveVirtualWnd(p->Name());
     tray_.Delete();
@@ -107,6 +110,16 @@ void CMainWnd::UseFiles(StartupFilesResult files) {
     store_ = std::move(files.store);
 }
 
+void CMainWnd::PreloadIcon() {
+    if (iconThread_.joinable() || IsCreated())
+        return;
+    preloadedIcon_ = std::make_unique<QImage>();
+    QImage* target = preloadedIcon_.get();
+    iconThread_ = std::thread([target, path = QString::fromStdString(exeDir_ + "logo.png")] {
+        ui::LoadImageFile(path, *target);
+    });
+}
+
 void CMainWnd::InitWindow() {
     // 1. The pages get the paint manager and the window handle.
     for (const auto& p : pages_)
@@ -116,10 +129,18 @@ void CMainWnd::InitWindow() {
     //    before the window was made.
     LoadFiles();
 
-    // 3. The window's icon.
+    // 3. The window's icon (decoded on a thread when that was started).
     QIcon icon;
     QPixmap logo;
-    if (ui::LoadPixmap(QString::fromStdString(exeDir_ + "logo.png"), logo))
+    if (iconThread_.joinable()) {
+        iconThread_.join();
+        if (preloadedIcon_ && !preloadedIcon_->isNull())
+            logo = QPixmap::fromImage(std::move(*preloadedIcon_));
+        preloadedIcon_.reset();
+    } else {
+        ui::LoadPixmap(QString::fromStdString(exeDir_ + "logo.png"), logo);
+    }
+    if (!logo.isNull())
         icon = QIcon(logo);
     SetIcon(icon);
 

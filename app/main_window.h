@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/tray_icon.h"
 #include "ui/window.h"
 
+class QImage;
 class QObject;
 
 namespace pl {
@@ -58,6 +60,9 @@ class CMainWnd : public ui::WindowImplBase {
     // The same files, read elsewhere (on a thread while the application was made): the window
     // takes them instead of reading. Nothing happens when the files are already loaded.
     void UseFiles(StartupFilesResult files);
+    // Starts decoding the window's icon (logo.png) on a thread; the initialisation then takes
+    // it instead of decoding it itself. Call after the application object exists.
+    void PreloadIcon();
     void Notify(ui::TNotify& msg) override;
     void OnClick(ui::TNotify& msg) override;
     void OnDestroy() override;
@@ -126,6 +131,8 @@ class CMainWnd : public ui::WindowImplBase {
     bool quitPosted_ = false;
     bool quitOnDestroy_ = true;
     bool filesLoaded_ = false;
+    std::thread iconThread_;
+    std::unique_ptr<QImage> preloadedIcon_; // written by iconThread_ until it is joined
 
     ui::Control exitBtn_, minBtn_, logoBtn_, keyBtn_, performanceBtn_, lightBtn_, macroBtn_, gunBtn_;
     ui::Control configTab_, mainTab_;

@@ -380,7 +380,7 @@ bool InitToolkit(const ToolkitOptions& options) {
     return exists;
 }
 
-bool LoadPixmap(const QString& path, QPixmap& out) {
+bool LoadImageFile(const QString& path, QImage& out) {
     static const char* const kBuiltIn[] = {"png", "bmp", "ppm", "pgm", "pbm", "xpm", "xbm"};
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     for (const char* format : kBuiltIn) {
@@ -390,12 +390,20 @@ bool LoadPixmap(const QString& path, QPixmap& out) {
         reader.setAutoDetectImageFormat(false);
         QImage image = reader.read();
         if (!image.isNull()) {
-            out = QPixmap::fromImage(std::move(image));
+            out = std::move(image);
             return true;
         }
         break;
     }
     return out.load(path);
+}
+
+bool LoadPixmap(const QString& path, QPixmap& out) {
+    QImage image;
+    if (!LoadImageFile(path, image))
+        return false;
+    out = QPixmap::fromImage(std::move(image));
+    return !out.isNull();
 }
 
 QString ResourceDir() {

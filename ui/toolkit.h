@@ -4,6 +4,7 @@
 
 class QWidget;
 class QApplication;
+class QImage;
 class QPixmap;
 
 namespace pl::ui {
@@ -30,6 +31,8 @@ QWidget* LoadSkin(const QString& file, QWidget* parent = nullptr, QString* error
 // first, without asking every image plugin whether it knows the content (which loads them all);
 // any other file, or one whose content does not match its name, is read as QPixmap would.
 bool LoadPixmap(const QString& path, QPixmap& out);
+// The same into an image; safe on any thread once the application object exists.
+bool LoadImageFile(const QString& path, QImage& out);
 
 // Makes the controls under root notify (done by LoadSkin; needed only for widgets built in code).
 void WireControls(QWidget* root);

@@ -212,6 +212,7 @@ TEST_F(ProfileStripTest, FilesReadBeforeTheWindowAreShownAndNotReadAgain) {
         if (onThread) {
             StartupFiles files(dir.path());
             wnd->UseFiles(files.Take());
+            wnd->PreloadIcon();
         } else {
             wnd->LoadFiles();
         }
@@ -234,6 +235,10 @@ TEST_F(ProfileStripTest, FilesReadBeforeTheWindowAreShownAndNotReadAgain) {
         ASSERT_NE(apply, nullptr);
         EXPECT_EQ(C("btn_apply").GetText(), QStringLiteral("apply_text")); // the key is kept
         EXPECT_EQ(apply->text(), QStringLiteral("Apply"));
+        EXPECT_FALSE(wnd->GetWidget()->windowIcon().isNull());
+        auto* logo = C("logo_btn").as<QPushButton>();
+        ASSERT_NE(logo, nullptr);
+        EXPECT_FALSE(logo->icon().isNull());
         wnd.reset();
     }
 }
@@ -247,6 +252,21 @@ TEST_F(ProfileStripTest, FirstStartOnTheThreadNamesTheDefaultProfileFromTheLangu
     EXPECT_TRUE(name.startsWith(r.language.Text(u"profile_text"))) << name.toStdString();
     EXPECT_FALSE(name.contains(QLatin1Char('['))) << name.toStdString();
     EXPECT_EQ(dir.ReadFile("Data/profile.bin").size(), sizeof(ProfileData)); // saved, as by the window
+}
+
+TEST_F(ProfileStripTest, MissingLogoDecodedAheadLeavesNoIcon) {
+    std::filesystem::remove(dir.file("logo.png"));
+    setenv("KESTRUN_VIRTUAL_MOUSE", dir.file("none.sock").c_str(), 1);
+    ui::InitToolkit({QString::fromStdString(dir.file("res")), true});
+    CMainWnd::Options o;
+    o.exeDirectory = dir.path();
+    o.pointer = &pointer;
+    o.quitOnDestroy = false;
+    wnd = std::make_unique<CMainWnd>(o);
+    wnd->PreloadIcon();
+    ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
+    EXPECT_TRUE(wnd->GetWidget()->windowIcon().isNull());
+    EXPECT_TRUE(C("logo_btn").as<QPushButton>()->icon().isNull());
 }
 
 TEST_F(ProfileStripTest, SelectionIsRememberedOnlyWhenApplied) {
