@@ -8,7 +8,7 @@ namespace pl {
 
 class FontConfigWarmUp {
   public:
-    FontConfigWarmUp(); // starts loading
+    FontConfigWarmUp();  // starts loading
     ~FontConfigWarmUp(); // waits for it
     FontConfigWarmUp(const FontConfigWarmUp&) = delete;
     FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;

@@ -115,9 +115,8 @@ void CMainWnd::PreloadIcon() {
         return;
     preloadedIcon_ = std::make_unique<QImage>();
     QImage* target = preloadedIcon_.get();
-    iconThread_ = std::thread([target, path = QString::fromStdString(exeDir_ + "logo.png")] {
-        ui::LoadImageFile(path, *target);
-    });
+    iconThread_ = std::thread(
+        [target, path = QString::fromStdString(exeDir_ + "logo.png")] { ui::LoadImageFile(path, *target); });
 }
 
 void CMainWnd::InitWindow() {

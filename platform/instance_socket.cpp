@@ -30,7 +30,7 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
 
 // A socket file of this user: the only kind of file at the path that may be removed.
 bool IsOwnSocketFile(const std::string& path, struct stat* out = nullptr) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
         return false;
     if (out)
@@ -53,7 +53,7 @@ InstanceSocket::~InstanceSocket() {
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         // Remove the socket file if it is still the one this instance made.
-        struct stat st{};
+        struct stat st {};
         if (IsOwnSocketFile(path_, &st) && st.st_dev == boundDev_ && st.st_ino == boundIno_)
             ::unlink(path_.c_str());
     }
@@ -62,7 +62,7 @@ InstanceSocket::~InstanceSocket() {
 std::string InstanceSocket::DefaultPath() {
     const std::string uid = std::to_string(::getuid());
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
             std::string dir = runtime;
             if (dir.back() != '/')
@@ -153,7 +153,7 @@ bool InstanceSocket::Listen(const std::string& path) {
     const mode_t oldMask = ::umask(0177);
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     ::umask(oldMask);
-    struct stat st{};
+    struct stat st {};
     if (bound != 0 || ::listen(fd, 8) != 0 || !IsOwnSocketFile(temp, &st)) {
         if (bound == 0)
             ::unlink(temp.c_str());

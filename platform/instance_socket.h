@@ -56,7 +56,7 @@ class InstanceSocket {
 
     int listenFd_ = -1;
     std::string path_;
-    std::map<int, std::string> pending_; // bytes of an unfinished line per connection
+    std::map<int, std::string> pending_;             // bytes of an unfinished line per connection
     unsigned long long boundDev_ = 0, boundIno_ = 0; // the socket file this instance made
 };
 

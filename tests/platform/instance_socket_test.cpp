@@ -80,7 +80,7 @@ TEST_F(InstanceSocketTest, SecondStartWakesTheFirstWhichKeepsItsSocket) {
     InstanceSocket first;
     ASSERT_EQ(first.Acquire(path), InstanceSocket::Outcome::First);
     ASSERT_GE(first.ListenFd(), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -693,8 +693,8 @@ TEST_F(ToolkitTest, LoadPixmapReadsByNameAndFallsBackOnContent) {
     const struct {
         const char* file;
         bool loads;
-    } cases[] = {{"red.png", true},   {"bmp_named.png", true}, {"red.bmp", true}, {"red.jpg", true},
-                 {"junk.png", false}, {"missing.png", false}};
+    } cases[] = {{"red.png", true}, {"bmp_named.png", true}, {"red.bmp", true},
+                 {"red.jpg", true}, {"junk.png", false},     {"missing.png", false}};
     for (const auto& c : cases) {
         QPixmap pix;
         EXPECT_EQ(LoadPixmap(dir + QString::fromLatin1(c.file), pix), c.loads) << c.file;
