@@ -452,9 +452,9 @@ uint32_t Control::GetBkColor() const {
     return w_->property("pl_bkcolor").toUInt();
 }
 
-void Control::SetBkImage(const QString& spec) {
+void Control::SetBkImage(const QString& image) {
     if (w_)
-        detail::InstallBkImage(w_, spec);
+        detail::InstallBkImage(w_, image);
 }
 
 QString Control::GetBkImage() const {

@@ -96,7 +96,7 @@ class Control {
     // "res='skins/lock.png' dest='160,0,190,30'": the image (relative to the res directory) drawn
     // into the rectangle left,top,right,bottom of the control, under its text. A plain file name
     // fills the control. An empty string removes it.
-    void SetBkImage(const QString& spec);
+    void SetBkImage(const QString& image);
     QString GetBkImage() const;
 
     // --- colour palette ------------------------------------------------------------------

@@ -26,6 +26,6 @@ QString RawText(const QWidget* w);
 void RefreshAllTexts();
 
 // Background image painting (installed on demand by Control::SetBkImage).
-void InstallBkImage(QWidget* w, const QString& spec);
+void InstallBkImage(QWidget* w, const QString& image);
 
 } // namespace pl::ui::detail

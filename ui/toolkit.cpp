@@ -322,26 +322,26 @@ void RefreshAllTexts() {
     }
 }
 
-void InstallBkImage(QWidget* w, const QString& spec) {
-    w->setProperty("pl_bkimage", spec);
-    if (spec.isEmpty()) {
+void InstallBkImage(QWidget* w, const QString& image) {
+    w->setProperty("pl_bkimage", image);
+    if (image.isEmpty()) {
         w->setProperty("pl_bkpixmap", QVariant());
         w->setProperty("pl_bkdest", QVariant());
         w->update();
         return;
     }
     // res='file' dest='l,t,r,b'  or a plain file name.
-    QString file = spec.trimmed();
+    QString file = image.trimmed();
     QRect dest;
-    auto attr = [&spec](const QString& name) -> QString {
-        const int at = spec.indexOf(name + QLatin1String("='"));
+    auto attr = [&image](const QString& name) -> QString {
+        const int at = image.indexOf(name + QLatin1String("='"));
         if (at < 0)
             return {};
         const int from = at + name.size() + 2;
-        const int to = spec.indexOf(QLatin1Char('\''), from);
-        return to < 0 ? QString() : spec.mid(from, to - from);
+        const int to = image.indexOf(QLatin1Char('\''), from);
+        return to < 0 ? QString() : image.mid(from, to - from);
     };
-    if (spec.contains(QLatin1String("res='"))) {
+    if (image.contains(QLatin1String("res='"))) {
         file = attr(QStringLiteral("res"));
         const QStringList d = attr(QStringLiteral("dest")).split(QLatin1Char(','));
         if (d.size() == 4) {
