@@ -635,8 +635,9 @@ TEST_F(ToolkitTest, MenuDeliversTheChosenItemName) {
 }
 
 TEST_F(ToolkitTest, TrayClicksBecomeMessage1025) {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         EXPECT_FALSE(TrayIcon::IsAvailable()) << "the offscreen platform has no notification area";
+    }
     TrayIcon tray;
     EXPECT_EQ(tray.Create(&wnd, QIcon(ExeDir() + QStringLiteral("logo.png")), QStringLiteral("Pointlark")),
               TrayIcon::IsAvailable());
