@@ -307,7 +307,9 @@ void Show(const std::string& path) {
     int err = 0;
     if (!ReadWholeFile(path, bytes, &err))
         Fail("cannot read " + path + ": " + std::strerror(err));
-    FileType type = TypeFromName(path).value_or(TypeFromSize(bytes.size()));
+    // The name decides when it can; only then is the size asked (it refuses ambiguous sizes).
+    const auto named = TypeFromName(path);
+    const FileType type = named ? *named : TypeFromSize(bytes.size());
     const std::size_t size = RecordSize(type.kind);
     const bool fits = type.list ? bytes.size() % size == 0 : bytes.size() == size;
     if (!fits) {

@@ -59,6 +59,9 @@ struct WindowImplBase::PostState {
     std::mutex mutex;
     MessageReceiver* receiver = nullptr; // null once the window object is gone
     bool handleGiven = false;
+    // The handle modules post to lives here, not in the window, so that a module still holding
+    // it after the window is gone reads valid memory (and its posts are dropped).
+    PlWindowHandle handle{};
 
     static void Post(void* context, unsigned msg, uintptr_t wparam, intptr_t lparam) {
         auto* s = static_cast<PostState*>(context);
@@ -167,8 +170,8 @@ CNotifyPump* PaintManager::GetVirtualWnd(const QString& name) const {
 
 WindowImplBase::WindowImplBase() : pm_(this), post_(std::make_shared<PostState>()) {
     post_->receiver = new MessageReceiver(this);
-    handle_.context = post_.get();
-    handle_.post = &PostState::Post;
+    post_->handle.context = post_.get();
+    post_->handle.post = &PostState::Post;
     On(QString::fromLatin1(notify::kClick), [this](TNotify& n) { OnClick(n); });
 }
 
@@ -422,7 +425,7 @@ intptr_t WindowImplBase::SendMessage(unsigned msg, uintptr_t wparam, intptr_t lp
 const PlWindowHandle* WindowImplBase::Handle() const {
     std::lock_guard<std::mutex> lock(post_->mutex);
     post_->handleGiven = true;
-    return &handle_;
+    return &post_->handle;
 }
 
 void WindowImplBase::SetWindowTimer(int id, int ms) {

@@ -149,7 +149,6 @@ class WindowImplBase : public CNotifyPump, public INotifySink {
     bool destroying_ = false;
     QString lastError_;
     std::shared_ptr<PostState> post_;
-    PlWindowHandle handle_{};
     std::map<int, QTimer*> windowTimers_;
 };
 

@@ -179,4 +179,21 @@ TEST(PointlarkctlConfig, ShowFilesAndRejectWrongSizes) {
     }
     r = RunCtl({"show", dir.Exe() + "missing.pbin"});
     EXPECT_EQ(r.code, 1);
+
+    // A file whose name says its type is decoded by that type, whatever its size could also be.
+    struct Named { const char* name; std::size_t size; std::size_t records; };
+    for (Named n : {Named{"macro.bin", 0, 0}, Named{"gun.bin", 61632, 107}, Named{"macro2.mbins", 61632, 72}}) {
+        SCOPED_TRACE(n.name);
+        pltest::WriteBytes(dir.Exe() + n.name, std::vector<uint8_t>(n.size, 0));
+        r = RunCtl({"show", dir.Exe() + n.name});
+        ASSERT_EQ(r.code, 0) << r.out;
+        auto list = nlohmann::json::parse(r.out);
+        ASSERT_TRUE(list.is_array());
+        EXPECT_EQ(list.size(), n.records);
+    }
+    // A wrong size of a named type is told as such.
+    pltest::WriteBytes(dir.Exe() + "short.pbin", std::vector<uint8_t>(100, 0));
+    r = RunCtl({"show", dir.Exe() + "short.pbin"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("100 bytes"), std::string::npos) << r.out;
 }

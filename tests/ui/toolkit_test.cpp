@@ -507,9 +507,13 @@ TEST_F(ToolkitTest, PostingAfterTheWindowIsGoneIsIgnored) {
     const PlWindowHandle* h = other->Handle();
     PlPostMessage(h, 1326, 0, 0);
     delete other;
-    PlPostMessage(h, 1326, 0, 0); // must neither crash nor deliver
+    // The handle itself stays readable after the window is gone (a module may still hold it);
+    // posting through it must neither crash nor deliver. AddressSanitizer builds check the read.
+    ASSERT_NE(h->post, nullptr);
+    ASSERT_NE(h->context, nullptr);
+    PlPostMessage(h, 1326, 0, 0);
     ProcessEvents(10);
-    SUCCEED();
+    EXPECT_TRUE(wnd.messages.empty()) << "a post to a destroyed window reached another one";
 }
 
 TEST_F(ToolkitTest, ModalRunReturnsTheCloseResult) {
