@@ -22,6 +22,16 @@ void CloseFd(int& fd) {
         close(fd);
     fd = -1;
 }
+
+// The answer type that belongs to a request type.
+uint8_t ReplyTypeOf(uint8_t request) {
+    switch (static_cast<char>(request)) {
+    case vproto::kSet: return static_cast<uint8_t>(vproto::kSetReply);
+    case vproto::kGet: return static_cast<uint8_t>(vproto::kGetReply);
+    case vproto::kWrite: return static_cast<uint8_t>(vproto::kWriteReply);
+    default: return 0;
+    }
+}
 } // namespace
 
 VirtualBackend::~VirtualBackend() {
@@ -100,8 +110,10 @@ bool VirtualBackend::Exchange(int& fd, const uint8_t* request, std::size_t n, ui
                               std::size_t m) {
     if (fd < 0)
         return false;
-    if (!WriteAll(fd, request, n) || !ReadExact(fd, answer, m, kAnswerTimeoutMs)) {
-        // The mouse closed the channel (unplugged or gone): the channel stays closed until reopened.
+    if (!WriteAll(fd, request, n) || !ReadExact(fd, answer, m, kAnswerTimeoutMs) ||
+        answer[0] != ReplyTypeOf(request[0])) {
+        // The mouse closed the channel (unplugged or gone), or the stream is out of step: the
+        // channel stays closed until reopened, so no later answer is taken for another request.
         CloseFd(fd);
         return false;
     }
@@ -115,7 +127,7 @@ int VirtualBackend::SetFeature(uint8_t* buffer, int length) {
     std::memcpy(req + 1, buffer, 8);
     uint8_t ans[2] = {};
     std::lock_guard lock(mutex_);
-    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kSetReply)
+    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans))
         return 0;
     return ans[1] != 0 ? 1 : 0;
 }
@@ -127,7 +139,7 @@ int VirtualBackend::GetFeature(uint8_t* buffer, int length) {
     std::memcpy(req + 1, buffer, 8);
     uint8_t ans[10] = {};
     std::lock_guard lock(mutex_);
-    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kGetReply)
+    if (!Exchange(featureFd_, req, sizeof req, ans, sizeof ans))
         return 0;
     if (ans[1] == 0)
         return 0;
@@ -142,7 +154,7 @@ int VirtualBackend::Write(uint8_t* buffer, int length) {
     std::memcpy(req + 1, buffer, 32);
     uint8_t ans[2] = {};
     std::lock_guard lock(mutex_);
-    if (!Exchange(reportFd_, req, sizeof req, ans, sizeof ans) || ans[0] != vproto::kWriteReply)
+    if (!Exchange(reportFd_, req, sizeof req, ans, sizeof ans))
         return 0;
     return ans[1] != 0 ? 1 : 0;
 }
