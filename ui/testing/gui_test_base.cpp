@@ -47,7 +47,8 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button
     QApplication::sendEvent(w, &e);
 }
 
-QPoint SliderPoint(QSlider* s, int value) {
+// The style option the slider paints itself with, for finding its groove and handle.
+QStyleOptionSlider SliderOption(QSlider* s) {
     QStyleOptionSlider opt;
     opt.initFrom(s);
     opt.orientation = s->orientation();
@@ -60,6 +61,11 @@ QPoint SliderPoint(QSlider* s, int value) {
     opt.pageStep = s->pageStep();
     if (s->orientation() == Qt::Horizontal)
         opt.state |= QStyle::State_Horizontal;
+    return opt;
+}
+
+QPoint SliderPoint(QSlider* s, int value) {
+    const QStyleOptionSlider opt = SliderOption(s);
     const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
     const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
     if (s->orientation() == Qt::Horizontal) {
@@ -75,18 +81,7 @@ QPoint SliderPoint(QSlider* s, int value) {
 }
 
 QPoint HandleCenter(QSlider* s) {
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
-    opt.sliderPosition = s->sliderPosition();
-    opt.sliderValue = s->value();
-    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Vertical);
-    opt.singleStep = s->singleStep();
-    opt.pageStep = s->pageStep();
-    if (s->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
+    const QStyleOptionSlider opt = SliderOption(s);
     return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
 }
 
