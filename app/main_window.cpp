@@ -50,8 +50,11 @@ CMainWnd::CMainWnd(Options options)
     if (!exeDir_.empty() && exeDir_.back() != '/')
         exeDir_ += '/';
     quitOnDestroy_ = options.quitOnDestroy;
-    for (const char* name : kPageNames)
-        pages_.push_back(std::make_unique<CPlaceholderPage>(QString::fromLatin1(name)));
+}
+
+std::unique_ptr<ui::Page> CMainWnd::MakePage(const QString& name) {
+    // Each page built so far replaces its placeholder here.
+    return std::make_unique<CPlaceholderPage>(name);
 }
 
 CMainWnd::~CMainWnd() {
@@ -78,7 +81,7 @@ CMainWnd::~CMainWnd() {
     library_.reset();
 }
 
-CPlaceholderPage* CMainWnd::page(const QString& name) {
+ui::Page* CMainWnd::page(const QString& name) {
     for (const auto& p : pages_)
         if (p->Name() == name)
             return p.get();
@@ -120,13 +123,16 @@ void CMainWnd::PreloadIcon() {
 }
 
 void CMainWnd::InitWindow() {
-    // 1. The pages get the paint manager and the window handle.
-    for (const auto& p : pages_)
-        p->SetPaintManager(&PM(), Handle());
-
-    // 2. The configuration, the language file and the record files, unless they were read
+    // 1. The configuration, the language file and the record files, unless they were read
     //    before the window was made.
     LoadFiles();
+
+    // 2. The pages, made once the store and the configuration they read are final; they get the
+    //    paint manager and the window handle.
+    for (const char* name : kPageNames)
+        pages_.push_back(MakePage(QString::fromLatin1(name)));
+    for (const auto& p : pages_)
+        p->SetPaintManager(&PM(), Handle());
 
     // 3. The window's icon (decoded on a thread when that was started).
     QIcon icon;
@@ -173,6 +179,7 @@ void CMainWnd::InitWindow() {
     for (const auto& p : pages_) {
         PM().AddVirtualWnd(p->Name(), p.get());
         p->Init();
+        strip_->AddPageRefresh([page = p.get()] { page->ShowProfile(); });
     }
 
     // 8. The views of the data.

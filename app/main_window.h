@@ -98,13 +98,14 @@ class CMainWnd : public ui::WindowImplBase {
     ui::TrayIcon& tray() { return tray_; }
     ui::MenuWnd* openMenu() { return menu_.get(); }
     CDPIMsg* dpiPopup() { return dpiPopup_; }
-    CPlaceholderPage* page(const QString& name);
+    ui::Page* page(const QString& name);
     const std::string& exeDirectory() const { return exeDir_; }
 
     // The single open popup menu (tray or profile menu): closes the old one and makes a new one.
     ui::MenuWnd& NewMenu(const QString& file);
 
   private:
+    std::unique_ptr<ui::Page> MakePage(const QString& name);
     void OpenDevice();
     void CheckPermission();
     void OnUploadsDone();
@@ -119,7 +120,7 @@ class CMainWnd : public ui::WindowImplBase {
     std::unique_ptr<DeviceConnection> connection_;
     std::unique_ptr<UploadWorker> worker_;
     std::unique_ptr<QObject> timerContext_; // deferred work dies with the window
-    std::vector<std::unique_ptr<CPlaceholderPage>> pages_;
+    std::vector<std::unique_ptr<ui::Page>> pages_;
     ui::TrayIcon tray_;
     std::unique_ptr<ui::MenuWnd> menu_;
     CDPIMsg* dpiPopup_ = nullptr;
