@@ -20,6 +20,7 @@
 #include "device/upload_worker.h"
 #include "platform/pointer_settings.h"
 #include "settings/settings_upload.h"
+#include "settings/upload_steps.h"
 #include "storage/paths.h"
 #include "storage/record_store.h"
 #include "ui/language.h"

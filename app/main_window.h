@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "app/placeholder_page.h"
 #include "app/profile_strip.h"
 #include "app/startup_files.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "storage/record_store.h"
 #include "ui/language.h"
 

@@ -4,4 +4,4 @@ add_library(device_connection STATIC
   ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/upload_worker.cpp)
 target_include_directories(device_connection PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(device_connection PUBLIC device_core storage_core settings_core app_core platform_core Threads::Threads)
+target_link_libraries(device_connection PUBLIC device_core storage_core config_core platform_core Threads::Threads)

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/device_functions.h"
 #include "device/report_channel.h"
 #include "storage/profile_record.h"

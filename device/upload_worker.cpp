@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#include "app/config.h"
-#include "device/connection.h"
-#include "settings/pointer_apply.h"
-#include "settings/settings_upload.h"
 #include "storage/record_store.h"
 
 namespace pl {
@@ -94,18 +90,6 @@ void UploadWorker::Handle(ThreadMessage& m) {
     pending_.fetch_sub(1);
     if (notifyDone_)
         notifyDone_();
-}
-
-UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, IPointerSettings& system) {
-    UploadSteps steps;
-    steps.applyPointerSettings = [&system](const ProfileData& now, const ProfileData& applied) {
-        ApplyPointerSettings(now, applied, system);
-    };
-    steps.uploadProfile = [&connection, config](const ProfileData& p) {
-        if (ReportChannel* channel = connection.channel())
-            UploadProfile(*channel, p, config);
-    };
-    return steps;
 }
 
 int FinishUploads(UploadWorker& worker, RecordStore& store, bool* saveOk) {

@@ -70,14 +70,7 @@ class UploadWorker {
     std::atomic<int> pending_{0};
 };
 
-class DeviceConnection;
 class RecordStore;
-class IPointerSettings;
-struct Config;
-
-// The steps of a real upload: the pointer settings through `system`, the profile through the
-// connection's serialised channel.
-UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, IPointerSettings& system);
 
 // User-interface thread, after the worker announced finished uploads: the last finished profile
 // becomes the store's appliedCopy, then Data.bin and profile.bin are saved from the live lists.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/report_channel.h"
 
 namespace pl {

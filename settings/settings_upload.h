@@ -2,7 +2,7 @@
 // The settings upload: the fixed sequence of reports and frames that writes a profile into the
 // mouse. Every function encodes from the profile it is given; the caller hands over a stable
 // copy so that an edit made meanwhile cannot mix into one upload.
-#include "app/config.h"
+#include "config/config.h"
 #include "device/report_channel.h"
 
 namespace pl {

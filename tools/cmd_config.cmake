@@ -1,2 +1,2 @@
 target_sources(pointlarkctl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cmd_config.cpp)
-target_link_libraries(pointlarkctl PRIVATE app_core storage_core device_core)
+target_link_libraries(pointlarkctl PRIVATE config_core storage_core device_core)

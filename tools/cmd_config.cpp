@@ -14,7 +14,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "storage/file_io.h"
 #include "storage/macro_gun_records.h"
 #include "storage/names.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/device_library.h"
 #include "device/report_channel.h"
 #include "tools/commands.h"

@@ -1,2 +1,2 @@
 target_sources(pointlarkctl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cmd_upload.cpp)
-target_link_libraries(pointlarkctl PRIVATE settings_core app_core storage_core device_core)
+target_link_libraries(pointlarkctl PRIVATE settings_core config_core storage_core device_core)

@@ -11,7 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/device_library.h"
 #include "device/report_channel.h"
 #include "settings/settings_upload.h"

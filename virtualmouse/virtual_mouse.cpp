@@ -4,7 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/link_constants.h"
 
 namespace pl::vm {

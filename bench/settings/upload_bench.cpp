@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/device_library.h"
 #include "guns/gun_record.h"
 #include "macros/macro_record.h"

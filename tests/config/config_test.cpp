@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/debug_output.h"
 
 namespace fs = std::filesystem;

@@ -10,10 +10,11 @@
 #include <stdlib.h>
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/connection.h"
 #include "device/upload_worker.h"
 #include "platform/pointer_settings.h"
+#include "settings/upload_steps.h"
 #include "storage/record_store.h"
 #include "tests/connection/recording_device.h"
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "device/report_channel.h"
 #include "tests/device/virtual_mouse_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "settings/upload_recorder.h"
 #include "storage/profile_defaults.h"
 #include "storage/profile_record.h"

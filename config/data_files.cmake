@@ -1,7 +1,7 @@
 # Installed data of the program's directory: Data.ini, and Data/Default.pbin generated for the
 # sensor that Data.ini names (the program itself never writes either file).
 add_executable(pl_make_default_pbin ${CMAKE_CURRENT_LIST_DIR}/default_pbin_main.cpp)
-target_link_libraries(pl_make_default_pbin PRIVATE app_core storage_core)
+target_link_libraries(pl_make_default_pbin PRIVATE config_core storage_core)
 set_target_properties(pl_make_default_pbin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/gen)
 
 set(pl_data_ini_src ${CMAKE_SOURCE_DIR}/data/Data.ini)

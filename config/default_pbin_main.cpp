@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "storage/file_io.h"
 #include "storage/profile_defaults.h"
 

@@ -1,0 +1,22 @@
+#include "settings/upload_steps.h"
+
+#include "config/config.h"
+#include "device/connection.h"
+#include "settings/pointer_apply.h"
+#include "settings/settings_upload.h"
+
+namespace pl {
+
+UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, IPointerSettings& system) {
+    UploadSteps steps;
+    steps.applyPointerSettings = [&system](const ProfileData& now, const ProfileData& applied) {
+        ApplyPointerSettings(now, applied, system);
+    };
+    steps.uploadProfile = [&connection, config](const ProfileData& p) {
+        if (ReportChannel* channel = connection.channel())
+            UploadProfile(*channel, p, config);
+    };
+    return steps;
+}
+
+} // namespace pl
