@@ -1,4 +1,5 @@
 # Operating-system layer: interfaces without Qt, with Linux implementations.
-add_library(platform_core STATIC ${CMAKE_CURRENT_LIST_DIR}/debug_output.cpp)
+add_library(platform_core STATIC ${CMAKE_CURRENT_LIST_DIR}/debug_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_feed.cpp)
 target_include_directories(platform_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_core PUBLIC Threads::Threads)

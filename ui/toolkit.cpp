@@ -24,6 +24,7 @@
 #include <map>
 
 #include "ui/color_palette.h"
+#include "ui/input_filter.h"
 #include "ui/internal.h"
 #include "ui/language.h"
 #include "ui/notify.h"
@@ -367,6 +368,7 @@ void InstallBkImage(QWidget* w, const QString& image) {
 } // namespace detail
 
 bool InitToolkit(const ToolkitOptions& options) {
+    RegisterInputFilter();
     g_resDir = QDir::cleanPath(options.resDir);
     const bool exists = QFileInfo(g_resDir).isDir();
     if (exists && options.applyTheme && qApp) {
