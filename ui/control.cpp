@@ -1,19 +1,17 @@
 #include "ui/control.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
 #include <algorithm>
 #include <map>
@@ -22,26 +20,12 @@
 #include "ui/color_palette.h"
 #include "ui/internal.h"
 #include "ui/language.h"
+#include "ui/list_model.h"
 #include "ui/notify.h"
 #include "ui/toolkit.h"
 
 namespace pl::ui {
 namespace {
-
-constexpr int kComboKeyRole = Qt::UserRole + 101;
-
-// Combo item heights: the combo's own delegate ignores a size hint stored with the item.
-class FixedHeightDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        const QVariant fixed = index.data(Qt::SizeHintRole);
-        if (fixed.isValid() && fixed.toSize().height() > 0)
-            s.setHeight(fixed.toSize().height());
-        return s;
-    }
-};
 
 QString TimerName(int id) {
     return QStringLiteral("pl_timer_%1").arg(id);
@@ -248,104 +232,130 @@ int Control::GetValue() const {
 
 int Control::AddItem(const QString& text, int height, bool lookup) {
     detail::SuppressNotify quiet;
+    ListModel* model = ModelOf(w_);
+    if (!model)
+        return -1;
+    ListModel::Row row;
+    (lookup ? row.key : row.text) = text;
+    row.height = height;
     if (auto* c = as<QComboBox>()) {
         // Filling an empty combo selects nothing (Qt would pick item 0 silently): the page's
         // first SelectItem then notifies.
         const bool noneCurrent = c->currentIndex() < 0;
-        c->addItem(lookup ? pl::ui::GetText(text) : text);
+        const int i = model->Insert(model->rowCount(), std::move(row));
         if (noneCurrent)
             c->setCurrentIndex(-1);
-        const int i = c->count() - 1;
-        if (lookup)
-            c->setItemData(i, text, kComboKeyRole);
-        if (height > 0) {
-            c->setItemData(i, QSize(0, height), Qt::SizeHintRole);
-            if (!dynamic_cast<FixedHeightDelegate*>(c->itemDelegate()))
-                c->setItemDelegate(new FixedHeightDelegate(c));
-        }
         return i;
     }
-    if (as<QListWidget>())
-        return AddRow(MakeTextRow(text, lookup), height);
-    return -1;
+    return model->Insert(model->rowCount(), std::move(row));
 }
 
 int Control::AddRow(QWidget* row, int height) {
-    auto* l = as<QListWidget>();
+    QListView* l = ListViewOf(w_);
     if (!l || !row) {
         delete row;
         return -1;
     }
-    InsertRow(l->count(), row, height);
-    return l->count() - 1;
+    const int index = l->model()->rowCount();
+    InsertRow(index, row, height);
+    return index;
 }
 
 void Control::InsertRow(int index, QWidget* row, int height) {
-    auto* l = as<QListWidget>();
+    QListView* l = ListViewOf(w_);
     if (!l || !row) {
         delete row;
         return;
     }
     detail::SuppressNotify quiet;
-    index = std::clamp(index, 0, l->count());
-    auto* item = new QListWidgetItem;
-    item->setSizeHint(QSize(row->sizeHint().width(), height > 0 ? height : row->sizeHint().height()));
-    l->insertItem(index, item);
-    l->setItemWidget(item, row);
+    ListModel* model = ModelOf(l);
+    ListModel::Row entry;
+    entry.height = height > 0 ? height : row->sizeHint().height();
+    entry.widget = row;
+    index = model->Insert(index, std::move(entry));
+    l->setIndexWidget(model->index(index), row);
     WireControls(row);
 }
 
 Control Control::Item(int index) const {
-    auto* l = as<QListWidget>();
-    if (!l || index < 0 || index >= l->count())
+    QListView* l = ListViewOf(w_);
+    ListModel* model = ModelOf(l);
+    const ListModel::Row* r = model ? model->At(index) : nullptr;
+    if (!r)
         return Control();
-    return Control(l->itemWidget(l->item(index)));
+    if (!r->widget) {
+        // A plain text row has no widget of its own: it gets one now (a label, as a text row
+        // looks), for callers that work on the row as a control.
+        const bool lookup = !r->key.isEmpty();
+        QLabel* label = MakeTextRow(lookup ? r->key : r->text, lookup);
+        if (!r->bkImage.isEmpty())
+            detail::InstallBkImage(label, r->bkImage);
+        model->SetWidget(index, label);
+        l->setIndexWidget(model->index(index), label);
+        WireControls(label);
+    }
+    return Control(model->At(index)->widget);
 }
 
 QString Control::ItemText(int index) const {
-    if (auto* c = as<QComboBox>()) {
-        const QVariant key = c->itemData(index, kComboKeyRole);
-        return key.isValid() ? key.toString() : c->itemText(index);
-    }
-    const Control row = Item(index);
-    return row ? row.GetText() : QString();
+    ListModel* model = ModelOf(w_);
+    const ListModel::Row* r = model ? model->At(index) : nullptr;
+    if (!r)
+        return {};
+    if (r->widget)
+        return Control(r->widget).GetText();
+    return r->key.isEmpty() ? r->text : r->key;
 }
 
 void Control::SetItemText(int index, const QString& text) {
-    if (auto* c = as<QComboBox>()) {
-        if (index < 0 || index >= c->count())
-            return;
-        if (c->itemData(index, kComboKeyRole).isValid()) {
-            c->setItemData(index, text, kComboKeyRole);
-            c->setItemText(index, pl::ui::GetText(text));
-        } else {
-            c->setItemText(index, text);
-        }
+    ListModel* model = ModelOf(w_);
+    const ListModel::Row* r = model ? model->At(index) : nullptr;
+    if (!r)
+        return;
+    if (r->widget) {
+        Control(r->widget).SetText(text);
         return;
     }
-    Control row = Item(index);
-    if (row)
-        row.SetText(text);
+    model->SetText(index, text, !r->key.isEmpty());
+    if (auto* c = as<QComboBox>(); c && c->currentIndex() == index)
+        c->update();
+}
+
+void Control::SetItemBkImage(int index, const QString& image) {
+    ListModel* model = ModelOf(w_);
+    const ListModel::Row* r = model ? model->At(index) : nullptr;
+    if (!r)
+        return;
+    if (r->widget)
+        detail::InstallBkImage(r->widget, image);
+    model->SetBkImage(index, image);
+}
+
+QString Control::ItemBkImage(int index) const {
+    ListModel* model = ModelOf(w_);
+    const ListModel::Row* r = model ? model->At(index) : nullptr;
+    if (!r)
+        return {};
+    return r->widget ? r->widget->property("pl_bkimage").toString() : r->bkImage;
 }
 
 void Control::RemoveItem(int index) {
     // Removing the current item leaves no current item (Qt would move it to a neighbour
     // silently), so the page's next SelectItem notifies as it expects.
     detail::SuppressNotify quiet;
+    ListModel* model = ModelOf(w_);
+    if (!model || !model->At(index))
+        return;
     if (auto* c = as<QComboBox>()) {
-        if (index < 0 || index >= c->count())
-            return;
         const bool current = c->currentIndex() == index;
-        c->removeItem(index);
+        model->removeRows(index, 1);
         if (current)
             c->setCurrentIndex(-1);
-    } else if (auto* l = as<QListWidget>()) {
-        if (index < 0 || index >= l->count())
-            return;
-        const bool current = l->currentRow() == index;
-        delete l->takeItem(index);
+    } else if (QListView* l = ListViewOf(w_)) {
+        const bool current = l->currentIndex().row() == index;
+        model->removeRows(index, 1);
         if (current) {
-            l->setCurrentRow(-1);
+            l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
             l->clearSelection();
         }
     }
@@ -353,17 +363,13 @@ void Control::RemoveItem(int index) {
 
 void Control::RemoveAll() {
     detail::SuppressNotify quiet;
-    if (auto* c = as<QComboBox>())
-        c->clear();
-    else if (auto* l = as<QListWidget>())
-        l->clear();
+    if (ListModel* model = ModelOf(w_))
+        model->Clear();
 }
 
 int Control::GetCount() const {
-    if (auto* c = as<QComboBox>())
-        return c->count();
-    if (auto* l = as<QListWidget>())
-        return l->count();
+    if (ListModel* model = ModelOf(w_))
+        return model->rowCount();
     if (auto* s = as<QStackedWidget>())
         return s->count();
     if (auto* t = as<QTabWidget>())
@@ -381,14 +387,15 @@ void Control::SelectItem(int index, bool notify, bool takeFocus) {
         if (index >= c->count())
             return;
         c->setCurrentIndex(index);
-    } else if (auto* l = as<QListWidget>()) {
-        if (index >= l->count())
+    } else if (QListView* l = ListViewOf(w_)) {
+        if (index >= l->model()->rowCount())
             return;
         if (index < 0) {
-            l->setCurrentRow(-1);
+            l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
             l->clearSelection();
         } else {
-            l->setCurrentRow(index);
+            l->selectionModel()->setCurrentIndex(l->model()->index(index, 0),
+                                                 QItemSelectionModel::ClearAndSelect);
         }
     } else if (auto* s = as<QStackedWidget>()) {
         if (index >= 0 && index < s->count())
@@ -406,8 +413,8 @@ void Control::SelectItem(int index, bool notify, bool takeFocus) {
 int Control::GetCurSel() const {
     if (auto* c = as<QComboBox>())
         return c->currentIndex();
-    if (auto* l = as<QListWidget>())
-        return l->currentRow();
+    if (QListView* l = ListViewOf(w_))
+        return l->currentIndex().row();
     if (auto* s = as<QStackedWidget>())
         return s->currentIndex();
     if (auto* t = as<QTabWidget>())
@@ -416,13 +423,13 @@ int Control::GetCurSel() const {
 }
 
 void Control::EnsureVisible(int index) {
-    auto* l = as<QListWidget>();
-    if (l && index >= 0 && index < l->count())
-        l->scrollToItem(l->item(index));
+    QListView* l = ListViewOf(w_);
+    if (l && index >= 0 && index < l->model()->rowCount())
+        l->scrollTo(l->model()->index(index, 0));
 }
 
 void Control::ScrollToEnd() {
-    if (auto* l = as<QListWidget>())
+    if (QListView* l = ListViewOf(w_))
         l->scrollToBottom();
 }
 

@@ -6,7 +6,7 @@
 // Widget kinds behind the operations (as written in the skins):
 //   label QLabel, button QPushButton/QToolButton, option QRadioButton or a checkable button in a
 //   QButtonGroup / with autoExclusive, check box QCheckBox, edit QLineEdit, slider QSlider,
-//   progress QProgressBar, combo QComboBox, list QListWidget, tab layout QStackedWidget or
+//   progress QProgressBar, combo QComboBox, list QListView (ui/list_model.h), tab layout QStackedWidget or
 //   QTabWidget, container any QWidget / QFrame, colour palette pl::ui::ColorPalette.
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -68,16 +68,21 @@ class Control {
     int GetValue() const;
 
     // --- combos, lists and tab layouts ---------------------------------------------------
-    // Text items; height > 0 fixes the item height (pixels). lookup=true treats text as a key.
-    // Adding never selects: a combo or list with no current item keeps none.
+    // Text items; height > 0 fixes the item height (pixels; a list's rows share one height).
+    // lookup=true treats text as a key. Adding never selects: a combo or list with no current
+    // item keeps none. A text item is a row of the list's model, drawn without a widget.
     int AddItem(const QString& text, int height = -1, bool lookup = false);
     // Lists: appends a row widget (typically built with LoadSkin from a row skin); the list takes it.
     int AddRow(QWidget* row, int height);
     void InsertRow(int index, QWidget* row, int height);
-    // The row widget of a list item (text items are rows too), for Find() and SetBkImage.
+    // The row widget of a list item (text items are rows too), for Find() and SetBkImage. A text
+    // item gets its widget on first use: prefer SetItemBkImage / SetItemText for text items.
     Control Item(int index) const;
     QString ItemText(int index) const;
     void SetItemText(int index, const QString& text);
+    // A list item's background image (SetBkImage's format), drawn under its text.
+    void SetItemBkImage(int index, const QString& image);
+    QString ItemBkImage(int index) const;
     // No notification; removing the current item leaves none current (GetCurSel() == -1).
     void RemoveItem(int index);
     void RemoveAll(); // no notification

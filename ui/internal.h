@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the toolkit's own sources; not for pages.
+#include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtGui/QPixmap>
 #include <cstdint>
 
 class QWidget;
@@ -27,5 +29,14 @@ void RefreshAllTexts();
 
 // Background image painting (installed on demand by Control::SetBkImage).
 void InstallBkImage(QWidget* w, const QString& image);
+
+// "res='skins/lock.png' dest='l,t,r,b'" (or a plain file name) read into the image, loaded from
+// the res directory, and its rectangle inside the control (invalid: fill the control). Images
+// are loaded once per process (list rows share them).
+struct BkImage {
+    QPixmap pixmap;
+    QRect dest;
+};
+BkImage ResolveBkImage(const QString& image);
 
 } // namespace pl::ui::detail

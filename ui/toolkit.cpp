@@ -18,7 +18,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
 #include <map>
@@ -27,6 +27,7 @@
 #include "ui/input_filter.h"
 #include "ui/internal.h"
 #include "ui/language.h"
+#include "ui/list_model.h"
 #include "ui/notify.h"
 
 namespace pl::ui {
@@ -39,7 +40,6 @@ constexpr char kSinkProperty[] = "pl_sink";
 constexpr char kKeyProperty[] = "pl_textkey";
 constexpr char kTipKeyProperty[] = "pl_tipkey";
 constexpr char kWiredProperty[] = "pl_wired";
-constexpr int kComboKeyRole = Qt::UserRole + 101;
 
 INotifySink* SinkOf(QWidget* w, QString* virtualWnd) {
     for (QWidget* p = w; p; p = p->parentWidget()) {
@@ -122,7 +122,17 @@ class SkinLoader : public QUiLoader {
             w->setObjectName(name);
             return w;
         }
-        return QUiLoader::createWidget(className, parent, name);
+        // Lists are model views with uniform rows; a skin may name them QListWidget as well.
+        if (className == QLatin1String("QListWidget") || className == QLatin1String("QListView")) {
+            auto* w = new QListView(parent);
+            w->setObjectName(name);
+            detail::AttachListModel(w);
+            return w;
+        }
+        QWidget* w = QUiLoader::createWidget(className, parent, name);
+        if (qobject_cast<QComboBox*>(w))
+            detail::AttachListModel(w); // before the skin's items go in
+        return w;
     }
 };
 
@@ -153,11 +163,8 @@ void ApplyKeys(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         const QVariant rt = w->property("resourcetext");
         if (!rt.isValid() || rt.toBool()) {
-            for (int i = 0; i < combo->count(); ++i) {
-                const QString key = combo->itemText(i);
-                combo->setItemData(i, key, kComboKeyRole);
-                combo->setItemText(i, GetText(key));
-            }
+            for (int i = 0; i < combo->count(); ++i)
+                combo->setItemData(i, combo->itemText(i), kKeyRole);
         }
     }
 }
@@ -210,14 +217,16 @@ void WireOne(QWidget* w) {
             if (i >= 0)
                 detail::Raise(c, notify::kItemSelect, uintptr_t(i), old);
         });
-    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-        auto prev = std::make_shared<int>(l->currentRow());
-        QObject::connect(l, &QListWidget::currentRowChanged, l, [l, prev](int row) {
-            const int old = *prev;
-            *prev = row;
-            if (row >= 0)
-                detail::Raise(l, notify::kItemSelect, uintptr_t(row), old);
-        });
+    } else if (QListView* l = ListViewOf(w)) {
+        auto prev = std::make_shared<int>(l->currentIndex().row());
+        QObject::connect(l->selectionModel(), &QItemSelectionModel::currentRowChanged, l,
+                         [l, prev](const QModelIndex& current) {
+                             const int row = current.row();
+                             const int old = *prev;
+                             *prev = row;
+                             if (row >= 0)
+                                 detail::Raise(l, notify::kItemSelect, uintptr_t(row), old);
+                         });
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textEdited, e, [e] { detail::Raise(e, notify::kTextChanged); });
     } else if (auto* p = qobject_cast<ColorPalette*>(w)) {
@@ -313,24 +322,17 @@ void RefreshAllTexts() {
         const QVariant tip = w->property(kTipKeyProperty);
         if (tip.isValid())
             w->setToolTip(GetText(tip.toString()));
-        if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            for (int i = 0; i < combo->count(); ++i) {
-                const QVariant k = combo->itemData(i, kComboKeyRole);
-                if (k.isValid())
-                    combo->setItemText(i, GetText(k.toString()));
-            }
-        }
+        if (ListModel* model = ModelOf(w))
+            model->RefreshTexts();
     }
 }
 
-void InstallBkImage(QWidget* w, const QString& image) {
-    w->setProperty("pl_bkimage", image);
-    if (image.isEmpty()) {
-        w->setProperty("pl_bkpixmap", QVariant());
-        w->setProperty("pl_bkdest", QVariant());
-        w->update();
-        return;
-    }
+BkImage ResolveBkImage(const QString& image) {
+    static std::map<QString, BkImage> cache;
+    const QString cacheKey = g_resDir + QLatin1Char('\n') + image;
+    auto it = cache.find(cacheKey);
+    if (it != cache.end())
+        return it->second;
     // res='file' dest='l,t,r,b'  or a plain file name.
     QString file = image.trimmed();
     QRect dest;
@@ -352,9 +354,27 @@ void InstallBkImage(QWidget* w, const QString& image) {
                 dest = QRect(l, t, r - l, b - t);
         }
     }
-    QPixmap pix;
+    BkImage bk;
+    bk.dest = dest;
     if (!file.isEmpty() && !QDir::isAbsolutePath(file))
-        LoadPixmap(ResourcePath(file), pix);
+        LoadPixmap(ResourcePath(file), bk.pixmap);
+    // Only found images are kept: a file that appears later (a test writes it) is read then.
+    if (!bk.pixmap.isNull())
+        cache.emplace(cacheKey, bk);
+    return bk;
+}
+
+void InstallBkImage(QWidget* w, const QString& image) {
+    w->setProperty("pl_bkimage", image);
+    if (image.isEmpty()) {
+        w->setProperty("pl_bkpixmap", QVariant());
+        w->setProperty("pl_bkdest", QVariant());
+        w->update();
+        return;
+    }
+    const BkImage bk = ResolveBkImage(image);
+    const QPixmap& pix = bk.pixmap;
+    const QRect dest = bk.dest;
     w->setProperty("pl_bkpixmap", pix.isNull() ? QVariant() : QVariant::fromValue(pix));
     w->setProperty("pl_bkdest", dest);
     if (!w->property("pl_bkfilter").isValid()) {
@@ -477,6 +497,11 @@ void GroupOptions(QWidget* root) {
 void WireControls(QWidget* root) {
     if (!root)
         return;
+    // Combos and lists built in code get the toolkit's model too.
+    detail::AttachListModel(root);
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QListView*>(w))
+            detail::AttachListModel(w);
     GroupOptions(root);
     if (!root->property(kWiredProperty).isValid()) {
         ApplyKeys(root);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 #include "ui/control.h"
 #include "ui/language.h"
@@ -61,9 +62,9 @@ void Setup() {
         return;
     g_dir = new QTemporaryDir;
     const QString res = g_dir->path() + QStringLiteral("/res");
-    QDir().mkpath(res);
+    QDir().mkpath(res + QStringLiteral("/skins"));
     const QString bin = QStringLiteral(PL_BIN_DIR);
-    for (const char* f : {"msg.xml", "selectcolor.xml", "theme.qss"})
+    for (const char* f : {"msg.xml", "selectcolor.xml", "theme.qss", "skins/lock.png"})
         QFile::copy(bin + QStringLiteral("/res/") + QLatin1String(f),
                     res + QLatin1Char('/') + QLatin1String(f));
     auto write = [&](const char* name, const char* text) {
@@ -107,6 +108,42 @@ void BM_RebuildListRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RebuildListRows)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// Selecting a folder of the macro library as the page does it: clear the list, walk the whole
+// library (2000 records) and add a plain text row of height 30 for each of the folder's 1000
+// macros (every tenth locked: the lock image), then lay out and paint the shown list once.
+void BM_SelectFolderRows(benchmark::State& state) {
+    Setup();
+    BenchWnd wnd;
+    wnd.skin = QStringLiteral("benchlist.xml");
+    wnd.Create(nullptr, QStringLiteral("bench"), kWindowNormal);
+    wnd.ShowWindow(true, false);
+    Control list = wnd.FindControl(QStringLiteral("macro_action_list"));
+    struct Rec {
+        QString folder, name;
+        bool locked;
+    };
+    std::vector<Rec> records;
+    for (int i = 0; i < 2000; ++i)
+        records.push_back({i % 2 ? QStringLiteral("Other") : QStringLiteral("Shooters"),
+                           QStringLiteral("Macro %1").arg(i), i % 20 == 0});
+    const QString folder = QStringLiteral("shooters");
+    const QString lock = QStringLiteral("res='skins/lock.png' dest='250,0,280,30'");
+    for (auto _ : state) {
+        list.RemoveAll();
+        for (const Rec& r : records) {
+            if (r.folder.compare(folder, Qt::CaseInsensitive) != 0)
+                continue;
+            const int i = list.AddItem(r.name, 30);
+            if (r.locked)
+                list.SetItemBkImage(i, lock);
+        }
+        list.widget()->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["rows"] = list.GetCount();
+}
+BENCHMARK(BM_SelectFolderRows)->Unit(benchmark::kMillisecond);
 
 // A user's click, from the button's signal to the window's Notify.
 void BM_ClickNotification(benchmark::State& state) {

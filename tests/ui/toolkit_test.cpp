@@ -12,7 +12,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
@@ -266,7 +266,7 @@ TEST_F(ToolkitTest, ComboAndListItemSelectCarriesIndex) {
         list.AddItem(QString::number(i), 30);
     EXPECT_EQ(list.GetCurSel(), -1) << "adding selects nothing";
     EXPECT_EQ(wnd.Of("itemselect").size(), 1u) << "adding items is silent";
-    EXPECT_EQ(W<QListWidget>("list_1")->item(3)->sizeHint().height(), 30);
+    EXPECT_EQ(W<QListView>("list_1")->sizeHintForRow(3), 30);
 
     list.SelectItem(6); // from code: as the user's choice
     ASSERT_EQ(wnd.Of("itemselect").size(), 2u);
@@ -326,14 +326,53 @@ TEST_F(ToolkitTest, ListRowsFromARowSkinAndScrolling) {
     list.Item(2).SetBkImage(QStringLiteral("res='skins/lock.png' dest='160,0,190,30'"));
     EXPECT_EQ(list.Item(2).GetBkImage(), QStringLiteral("res='skins/lock.png' dest='160,0,190,30'"));
 
-    auto* lw = W<QListWidget>("list_1");
+    auto* lw = W<QListView>("list_1");
+    auto row = [lw](int i) { return lw->visualRect(lw->model()->index(i, 0)); };
     list.ScrollToEnd();
     ProcessEvents();
-    EXPECT_TRUE(lw->viewport()->rect().intersects(lw->visualItemRect(lw->item(19))));
+    EXPECT_TRUE(lw->viewport()->rect().intersects(row(19)));
     list.EnsureVisible(0);
     ProcessEvents();
-    EXPECT_TRUE(lw->viewport()->rect().intersects(lw->visualItemRect(lw->item(0))));
-    EXPECT_FALSE(lw->viewport()->rect().intersects(lw->visualItemRect(lw->item(19))));
+    EXPECT_TRUE(lw->viewport()->rect().intersects(row(0)));
+    EXPECT_FALSE(lw->viewport()->rect().intersects(row(19)));
+}
+
+// Text rows live in the list's model: a thousand rows make no widget, the lock image is drawn
+// into its own row only, and a row asked for as a control gets one that shows the same text.
+TEST_F(ToolkitTest, TextRowsAreModelRowsWithTheirImages) {
+    Control list = C("list_1");
+    auto* lv = W<QListView>("list_1");
+    lv->setMinimumSize(300, 200);
+    ProcessEvents();
+    for (int i = 0; i < 1000; ++i)
+        list.AddItem(QStringLiteral("Macro %1").arg(i), 30);
+    list.AddItem(QStringLiteral("ok_text"), 30, true);
+    EXPECT_EQ(list.GetCount(), 1001);
+    EXPECT_TRUE(lv->viewport()->findChildren<QWidget*>().isEmpty()) << "no widget per text row";
+    EXPECT_EQ(list.ItemText(1000), QStringLiteral("ok_text"));
+    EXPECT_EQ(lv->model()->index(1000, 0).data().toString(), QStringLiteral("OK"));
+
+    const QString lock = QStringLiteral("res='skins/lock.png' dest='250,0,280,30'");
+    list.SetItemBkImage(1, lock);
+    EXPECT_EQ(list.ItemBkImage(1), lock);
+    EXPECT_TRUE(list.ItemBkImage(2).isEmpty());
+    ProcessEvents();
+    const QImage shot = lv->viewport()->grab().toImage();
+    auto region = [&](int row) {
+        const QRect r = lv->visualRect(lv->model()->index(row, 0));
+        return shot.copy(QRect(r.left() + 250, r.top(), 30, 30).intersected(shot.rect()));
+    };
+    EXPECT_NE(region(1), region(2)) << "the lock is drawn in its row";
+    EXPECT_EQ(region(0), region(2));
+
+    list.SetItemText(2, QStringLiteral("Renamed"));
+    EXPECT_EQ(list.ItemText(2), QStringLiteral("Renamed"));
+    Control row = list.Item(2);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row.ShownText(), QStringLiteral("Renamed"));
+    row.SetText(QStringLiteral("Again"));
+    EXPECT_EQ(list.ItemText(2), QStringLiteral("Again"));
+    EXPECT_EQ(list.Item(2), row) << "one widget per row, made once";
 }
 
 TEST_F(ToolkitTest, EditsReportTypingAndFocus) {
