@@ -123,14 +123,14 @@ void HookLibrary::enablemousehook(int on) {
 
 HookSource HookLibrary::Source() const {
     if (!handle_)
-        return HookSource::None;
+        return HookSource::Inactive;
     switch (fn_.getSource()) {
     case SNAREL_SOURCE_SYSTEM:
         return HookSource::SystemWide;
     case SNAREL_SOURCE_PROGRAM:
         return HookSource::ProgramOnly;
     default:
-        return HookSource::None;
+        return HookSource::Inactive;
     }
 }
 

@@ -31,7 +31,7 @@
 namespace pl {
 
 enum class HookSource {
-    None,        // no hook installed, or no module
+    Inactive,    // no hook installed, or no module (not "None": X11 headers define that)
     SystemWide,  // every key and button, whichever program has the focus
     ProgramOnly, // only what reaches this program's own windows
 };
@@ -62,7 +62,7 @@ class HookLibrary {
     void removemousehook();
     void enablemousehook(int on);
 
-    // Which source the installed hooks use (None when no hook is installed).
+    // Which source the installed hooks use (Inactive when no hook is installed).
     HookSource Source() const;
 
   private:

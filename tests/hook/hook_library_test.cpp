@@ -58,7 +58,7 @@ TEST(HookLibraryLoad, MissingOrIncompleteModuleIsUnavailableAndCallsNothing) {
         hook.enablemousehook(0);
         hook.removehook();
         hook.removemousehook();
-        EXPECT_EQ(hook.Source(), HookSource::None) << c.what;
+        EXPECT_EQ(hook.Source(), HookSource::Inactive) << c.what;
     }
     HookLibrary incomplete;
     incomplete.LoadFile(PL_INCOMPLETE_HOOK_MODULE);
@@ -66,7 +66,7 @@ TEST(HookLibraryLoad, MissingOrIncompleteModuleIsUnavailableAndCallsNothing) {
 }
 
 TEST_F(ProgramOnlyHook, SourceAndFeedFollowTheInstalledHooks) {
-    EXPECT_EQ(hook.Source(), HookSource::None);
+    EXPECT_EQ(hook.Source(), HookSource::Inactive);
     EXPECT_EQ(CurrentInputFeed(), nullptr);
     hook.installhook(keys.Handle());
     EXPECT_EQ(hook.Source(), HookSource::ProgramOnly);
@@ -75,7 +75,7 @@ TEST_F(ProgramOnlyHook, SourceAndFeedFollowTheInstalledHooks) {
     hook.removehook();
     EXPECT_NE(CurrentInputFeed(), nullptr) << "the mouse hook still needs the feed";
     hook.removemousehook();
-    EXPECT_EQ(hook.Source(), HookSource::None);
+    EXPECT_EQ(hook.Source(), HookSource::Inactive);
     EXPECT_EQ(CurrentInputFeed(), nullptr);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProgramOnlyHook, TwoUsersShareTheModuleAndTheLastToGoRemovesItsHooks) {
         EXPECT_EQ(hook.Source(), HookSource::ProgramOnly) << "one module state for both users";
         // Destroyed with its hook still installed.
     }
-    EXPECT_EQ(hook.Source(), HookSource::None);
+    EXPECT_EQ(hook.Source(), HookSource::Inactive);
     EXPECT_EQ(CurrentInputFeed(), nullptr);
 }
 

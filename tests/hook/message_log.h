@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include "platform/window_handle.h"
@@ -16,6 +17,10 @@ struct Posted {
     intptr_t lparam;
     bool operator==(const Posted&) const = default;
 };
+
+inline void PrintTo(const Posted& p, std::ostream* os) {
+    *os << std::hex << "{0x" << p.msg << ", 0x" << p.wparam << ", " << std::dec << p.lparam << "}";
+}
 
 class MessageLog {
   public:
