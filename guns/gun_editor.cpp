@@ -1,6 +1,7 @@
 #include "guns/gun_editor.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr BulletField kFields[] = {BulletField::X, BulletField::Y, BulletField::Delay};
 constexpr int kRowSpacing = 2;
+constexpr int kRowsPerTurn = 3;
+constexpr int kRowsStartDelayMs = 800;
 
 int FieldSlot(BulletField f) {
     return static_cast<int>(f);
@@ -77,25 +80,22 @@ void CGunEditor::Init(ui::PaintManager* pm) {
     if (auto* combo = countCombo_.as<QComboBox>())
         combo->setMaxVisibleItems(12);
     lockedText_ = ui::GetText(u"gun_locked_text");
-    // The rows cost some milliseconds to build: not at start-up, but when the page is first shown.
+    PrepareRowArea();
+    // The rows cost tens of milliseconds to build: not during start-up, but in small steps
+    // after it, or all at once if the page is shown or a gun loaded before that.
     if (QWidget* box = rowsBox_.widget())
         box->installEventFilter(this);
+    ScheduleRows(kRowsStartDelayMs);
     ShowAll();
 }
 
 bool CGunEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched == rowsBox_.widget() && !rowsBuilt_) {
+    if (event->type() == QEvent::Show && watched == rowsBox_.widget() && !RowsBuilt())
         EnsureRows();
-        ShowAll();
-    }
     return QObject::eventFilter(watched, event);
 }
 
-void CGunEditor::EnsureRows() {
-    if (rowsBuilt_)
-        return;
-    rowsBuilt_ = true;
-
+void CGunEditor::PrepareRowArea() {
     if (QWidget* box = patternBox_.widget()) {
         auto* lay = box->layout() ? box->layout() : new QVBoxLayout(box);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +103,6 @@ void CGunEditor::EnsureRows() {
         pattern_->setObjectName(QStringLiteral("gun_pattern_view"));
         lay->addWidget(pattern_);
     }
-
     QWidget* box = rowsBox_.widget();
     if (!box)
         return;
@@ -119,47 +118,66 @@ void CGunEditor::EnsureRows() {
     area->setWidgetResizable(true);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("gun_bullet_rows_content"));
-    auto* lay = new QVBoxLayout(content);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(kRowSpacing);
-
-    for (int n = 1; n <= kMaxGunBullets; ++n) {
-        QWidget* row = ui::LoadSkin(QStringLiteral("gunbullet.xml"), content);
-        if (!row)
-            break;
-        // The row skin's names get the bullet's number: "edit_zidan_x" becomes "edit_zidan_x_7".
-        row->setObjectName(Str(BulletRowControlName(n)));
-        row->setAttribute(Qt::WA_StyledBackground, true);
-        row->setFixedSize(row->size());
-        for (QWidget* w : row->findChildren<QWidget*>()) {
-            if (w->objectName() == QLatin1String("gun_bullet_no")) {
-                ui::Control(w).SetText(QString::number(n));
-                w->setObjectName(QStringLiteral("gun_bullet_no_%1").arg(n));
-            }
-        }
-        RowControls& rc = rows_[n - 1];
-        rc.row = ui::Control(row);
-        for (BulletField f : kFields) {
-            const int s = FieldSlot(f);
-            const auto rename = [&](const std::u16string& numbered) {
-                QString plain = Str(numbered);
-                plain.chop(QString::number(n).size() + 1);
-                QWidget* w = row->findChild<QWidget*>(plain);
-                if (w)
-                    w->setObjectName(Str(numbered));
-                return ui::Control(w);
-            };
-            rc.edit[s] = rename(BulletEditControlName(f, n));
-            // x: "up" subtracts 1; y and delay: "down" subtracts 1.
-            const bool minusIsUp = f == BulletField::X;
-            rc.minus[s] = rename(StepButtonControlName(f, minusIsUp, n));
-            rc.plus[s] = rename(StepButtonControlName(f, !minusIsUp, n));
-        }
-        lay->addWidget(row);
-        rowShown_[n - 1] = true;
-    }
-    lay->addStretch(1);
+    rowsLayout_ = new QVBoxLayout(content);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(kRowSpacing);
+    rowsLayout_->addStretch(1);
     area->setWidget(content);
+}
+
+void CGunEditor::ScheduleRows(int delayMs) {
+    QTimer::singleShot(delayMs, this, [this] {
+        // A few rows per turn of the event loop, so nothing the user does waits for more than
+        // a few milliseconds; a page shown before the end builds the rest at once.
+        BuildRows(kRowsPerTurn);
+        if (!RowsBuilt())
+            ScheduleRows(0);
+    });
+}
+
+void CGunEditor::EnsureRows() {
+    while (!RowsBuilt())
+        BuildRow(builtRows_ + 1);
+}
+
+void CGunEditor::BuildRow(int n) {
+    builtRows_ = n;
+    if (!rowsLayout_)
+        return;
+    QWidget* content = rowsLayout_->parentWidget();
+    QWidget* row = ui::LoadSkin(QStringLiteral("gunbullet.xml"), content);
+    if (!row)
+        return;
+    // The row skin's names get the bullet's number: "edit_zidan_x" becomes "edit_zidan_x_7".
+    row->setObjectName(Str(BulletRowControlName(n)));
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setFixedSize(row->size());
+    if (auto* no = row->findChild<QWidget*>(QStringLiteral("gun_bullet_no"))) {
+        ui::Control(no).SetText(QString::number(n));
+        no->setObjectName(QStringLiteral("gun_bullet_no_%1").arg(n));
+    }
+    RowControls& rc = rows_[n - 1];
+    rc.row = ui::Control(row);
+    for (BulletField f : kFields) {
+        const int s = FieldSlot(f);
+        const auto rename = [&](const std::u16string& numbered) {
+            QString plain = Str(numbered);
+            plain.chop(QString::number(n).size() + 1);
+            QWidget* w = row->findChild<QWidget*>(plain);
+            if (w)
+                w->setObjectName(Str(numbered));
+            return ui::Control(w);
+        };
+        rc.edit[s] = rename(BulletEditControlName(f, n));
+        // x: "up" subtracts 1; y and delay: "down" subtracts 1.
+        const bool minusIsUp = f == BulletField::X;
+        rc.minus[s] = rename(StepButtonControlName(f, minusIsUp, n));
+        rc.plus[s] = rename(StepButtonControlName(f, !minusIsUp, n));
+        ShowValue(n, f);
+    }
+    rowsLayout_->insertWidget(n - 1, row);
+    rowShown_[n - 1] = n <= state_.BulletCount();
+    row->setVisible(rowShown_[n - 1]);
 }
 
 ui::Control CGunEditor::Row(int n) const {

@@ -4,11 +4,14 @@
 // change is written back into the gun record at once, the gun file is saved and the button slots
 // that hold the gun are brought up to date.
 //
-// The rows are built once, from the row skin "gunbullet.xml", when the editor is first needed;
-// switching guns only changes their texts and which of them are shown.
+// The rows are built once, from the row skin "gunbullet.xml", in small steps after start-up
+// (or at once when the page is shown or a gun loaded first); switching guns only changes their
+// texts and which of them are shown.
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <array>
+
+class QVBoxLayout;
 
 #include "guns/gun_editing.h"
 #include "platform/window_handle.h"
@@ -35,7 +38,7 @@ class CGunEditor : public QObject {
     ~CGunEditor() override;
 
     // Looks up the controls after the page's skin is built and fills zidan_combo with its 30
-    // items. The rows are built when the rows container is first shown or a gun is loaded.
+    // items; the rows follow (see above).
     void Init(ui::PaintManager* pm);
 
     // The editor operations the library uses.
@@ -66,9 +69,15 @@ class CGunEditor : public QObject {
     ui::Control Edit(int n, BulletField f) const; // "edit_zidan_*_%d"
     ui::Control StepButton(int n, BulletField f, bool up) const;
     GunPatternView* Pattern() const { return pattern_; }
-    // Builds the thirty rows and the picture if they are not built yet.
+    // Builds the rows not built yet.
     void EnsureRows();
-    bool RowsBuilt() const { return rowsBuilt_; }
+    bool RowsBuilt() const { return builtRows_ >= kMaxGunBullets; }
+    int BuiltRows() const { return builtRows_; }
+    // Builds the next count rows (what one turn of the event loop does after start-up).
+    void BuildRows(int count) {
+        for (int i = 0; i < count && !RowsBuilt(); ++i)
+            BuildRow(builtRows_ + 1);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +90,9 @@ class CGunEditor : public QObject {
         std::array<ui::Control, 3> plus;  // the button that adds 1
     };
 
+    void PrepareRowArea();
+    void ScheduleRows(int delayMs);
+    void BuildRow(int n);
     void ShowAll(); // every row's texts, the rows shown, the combo, the name, the picture
     void ShowValue(int row, BulletField f);
     void ShowLockedLook();
@@ -101,7 +113,8 @@ class CGunEditor : public QObject {
     ui::Control nameEdit_, countCombo_, rowsBox_, patternBox_;
     std::array<RowControls, kMaxGunBullets> rows_{};
     std::array<bool, kMaxGunBullets> rowShown_{};
-    bool rowsBuilt_ = false;
+    int builtRows_ = 0;
+    QVBoxLayout* rowsLayout_ = nullptr;
     GunPatternView* pattern_ = nullptr;
     QString lockedText_;
 };
