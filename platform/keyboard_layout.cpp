@@ -54,10 +54,6 @@ class WindowsKeyboardLayout final : public IKeyboardLayout {
 std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout() {
     return std::make_unique<WindowsKeyboardLayout>();
 }
-#else
-std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout() {
-    return std::make_unique<UsKeyboardLayout>();
-}
 #endif
 
 } // namespace pl

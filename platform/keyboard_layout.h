@@ -18,10 +18,18 @@ class UsKeyboardLayout final : public IKeyboardLayout {
     int ScanCodeOfVirtualKey(int vk) const override;
 };
 
-// The layout of the running system: on Windows the current input layout; elsewhere the US
-// layout. Following the session's XKB layout would need libxkbcommon: build the keymap of the
-// session, find the key whose first-level keysym types the virtual key's character, and turn its
-// evdev key code (XKB code - 8) into the set-1 code.
+// The layout of the running system, as it is when called (make a new one to follow a change):
+// on Windows the current input layout; on Linux the X display's keymap in its current group where
+// a display answers, else the XKB layout the session names (XKB_DEFAULT_LAYOUT and
+// XKB_DEFAULT_VARIANT, or the system's /etc/default/keyboard); the US layout when none can be
+// built. Never null.
 std::unique_ptr<IKeyboardLayout> CreateSystemKeyboardLayout();
+
+// The keymap of an X display (display name as for DISPLAY; null: DISPLAY itself) in its current
+// group; null when no display answers or it lacks the keyboard extension. Linux only.
+std::unique_ptr<IKeyboardLayout> CreateX11KeyboardLayout(const char* display);
+// An XKB layout by name ("fr", "de" with an optional variant); null when it cannot be built.
+// Linux only.
+std::unique_ptr<IKeyboardLayout> CreateNamedKeyboardLayout(const char* layout, const char* variant);
 
 } // namespace pl
