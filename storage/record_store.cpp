@@ -170,12 +170,19 @@ RecordStore::RecordStore(std::string exeDirectory) : exeDir_(std::move(exeDirect
         exeDir_.push_back('/');
 }
 
+RecordStore::RecordStore(std::string exeDirectory, std::string dataDirectory)
+    : RecordStore(std::move(exeDirectory)) {
+    while (dataDirectory.size() > 1 && dataDirectory.back() == '/')
+        dataDirectory.pop_back();
+    dataDir_ = std::move(dataDirectory);
+}
+
 std::string RecordStore::DataDir() const {
-    return exeDir_ + "Data";
+    return dataDir_.empty() ? exeDir_ + "Data" : dataDir_;
 }
 
 std::string RecordStore::FilePath(std::string_view fileName) const {
-    return exeDir_ + "Data/" + std::string(fileName);
+    return DataDir() + "/" + std::string(fileName);
 }
 
 void RecordStore::LoadDefaultTemplate() {

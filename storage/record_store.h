@@ -74,12 +74,14 @@ class RecordStore {
   public:
     // exeDirectory: the program's directory; a trailing '/' is added when missing.
     explicit RecordStore(std::string exeDirectory);
+    // The same with the record files in dataDirectory instead of exeDirectory's "Data".
+    RecordStore(std::string exeDirectory, std::string dataDirectory);
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
     const std::string& ExeDir() const { return exeDir_; }
-    std::string DataDir() const;                           // ExeDir() + "Data"
-    std::string FilePath(std::string_view fileName) const; // ExeDir() + "Data/" + fileName
+    std::string DataDir() const;                           // ExeDir() + "Data" (or the one given)
+    std::string FilePath(std::string_view fileName) const; // DataDir() + "/" + fileName
 
     // Loads, in the start-up order: Default.pbin, Data.bin, profile.bin, macro.bin, gun.bin.
     // Default.pbin into defaultTemplate (missing: all zero; short: the rest zero).
@@ -132,6 +134,7 @@ class RecordStore {
 
   private:
     std::string exeDir_;
+    std::string dataDir_; // empty: exeDir_ + "Data"
 };
 
 } // namespace pl

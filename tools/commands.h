@@ -6,4 +6,5 @@ namespace pl::ctl {
 void AddConfigCommands(CLI::App& app);   // config, default-profile, show
 void AddDeviceCommands(CLI::App& app);   // devices, firmware
 void AddUploadCommands(CLI::App& app);   // trace, upload
+void AddLibraryCommands(CLI::App& app);  // macros ..., guns ...
 } // namespace pl::ctl

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     pl::ctl::AddConfigCommands(app);
     pl::ctl::AddDeviceCommands(app);
     pl::ctl::AddUploadCommands(app);
+    pl::ctl::AddLibraryCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,0 +1,2 @@
+target_sources(pointlarkctl PRIVATE ${CMAKE_CURRENT_LIST_DIR}/library_commands.cpp)
+target_link_libraries(pointlarkctl PRIVATE macros_core guns_core storage_core platform_instance)
