@@ -58,7 +58,8 @@ void Repolish(QWidget* w) {
 
 } // namespace
 
-CGunEditor::CGunEditor(RecordStore& store, const PlWindowHandle* window) : store_(store), window_(window) {}
+CGunEditor::CGunEditor(RecordStore& store, const PlWindowHandle* window, Hooks hooks)
+    : store_(store), window_(window), hooks_(std::move(hooks)) {}
 
 CGunEditor::~CGunEditor() = default;
 
@@ -238,9 +239,16 @@ void CGunEditor::ShowRows() {
 void CGunEditor::WriteBack() {
     if (!state_.WriteBack())
         return;
-    store_.SaveGuns();
-    if (UpdateGunButtons(store_.profileList, store_.gunList, index_, store_.appState.currentIndex, false))
-        PlPostMessage(window_, ui::kMsgRefreshButtons, 0, 0);
+    if (hooks_.saveGuns)
+        hooks_.saveGuns();
+    else
+        store_.SaveGuns();
+    if (UpdateGunButtons(store_.profileList, store_.gunList, index_, store_.appState.currentIndex, false)) {
+        if (hooks_.buttonsChanged)
+            hooks_.buttonsChanged();
+        else
+            PlPostMessage(window_, ui::kMsgRefreshButtons, 0, 0);
+    }
 }
 
 void CGunEditor::ShowValue(int row, BulletField f) {
@@ -260,7 +268,8 @@ void CGunEditor::ShowAll() {
         countCombo_.SetText(QString());
     }
     const GunData* record = state_.Record();
-    SetEditText(nameEdit_, record && !state_.IsLocked() ? Str(ReadName(record->name)) : QString());
+    if (hooks_.showsName)
+        SetEditText(nameEdit_, record && !state_.IsLocked() ? Str(ReadName(record->name)) : QString());
     ShowLockedLook();
     SelectBullet(selectedBullet_);
     UpdatePattern();

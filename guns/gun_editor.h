@@ -10,6 +10,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <array>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -26,15 +27,24 @@ namespace ui {
 class PaintManager;
 }
 
+// What the editor's host does for it. Left empty, the editor saves with the store and posts
+// message 1127 to its window itself.
+struct GunEditorHooks {
+    std::function<bool()> saveGuns;       // writes gun.bin
+    std::function<void()> buttonsChanged; // the current profile's slots changed (1127)
+    bool showsName = true;                // false: edit_gun_name's text is the host's (the library's)
+};
+
 class CGunEditor : public QObject {
   public:
     // Names of the containers of the gun page skin the editor fills.
     static constexpr const char* kRowsContainer = "gun_bullet_rows";
     static constexpr const char* kPatternContainer = "gun_pattern_box";
 
+    using Hooks = GunEditorHooks;
     // store: the record lists and files; window: where message 1127 goes when the current
     // profile uses an edited gun.
-    CGunEditor(RecordStore& store, const PlWindowHandle* window);
+    CGunEditor(RecordStore& store, const PlWindowHandle* window, Hooks hooks = Hooks());
     ~CGunEditor() override;
 
     // Looks up the controls after the page's skin is built and fills zidan_combo with its 30
@@ -105,6 +115,7 @@ class CGunEditor : public QObject {
 
     RecordStore& store_;
     const PlWindowHandle* window_;
+    Hooks hooks_;
     ui::PaintManager* pm_ = nullptr;
     GunEditState state_;
     int index_ = -1;         // gun index of the current record, -1 when none

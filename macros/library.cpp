@@ -66,6 +66,7 @@ const char* LibraryMessageKey(LibraryStatus status, const LibraryNames& names) {
     case LibraryStatus::FileEmpty: return names.fileEmptyText;
     case LibraryStatus::ReadFailed: return kFileReadErrorText;
     case LibraryStatus::WriteFailed: return kFileWriteErrorText;
+    case LibraryStatus::Locked: return kLockedItemText;
     case LibraryStatus::Ok:
     case LibraryStatus::Unchanged:
     case LibraryStatus::NoSelection:

@@ -85,6 +85,7 @@ inline constexpr const char* kSameItemText = "same_macro_text";
 inline constexpr const char* kNameTooLongText = "name_too_long_text";
 inline constexpr const char* kFileReadErrorText = "file_read_error_text";
 inline constexpr const char* kFileWriteErrorText = "file_write_error_text";
+inline constexpr const char* kLockedItemText = "locked_item_text";
 
 enum class LibraryStatus {
     Ok,
@@ -100,6 +101,7 @@ enum class LibraryStatus {
     FileEmpty,       // fileEmptyText
     ReadFailed,      // file_read_error_text
     WriteFailed,     // file_write_error_text
+    Locked,          // locked_item_text: a locked item of a kind that keeps locked items as they are
 };
 
 // The message key of a status for the given kind (nullptr when nothing is shown).
@@ -167,6 +169,7 @@ template <> struct RecordKind<MacroData> {
     static bool UpdateButtons(ProfileList& profiles, const MacroList& list, int index, int current,
                               bool reset);
     static constexpr uint8_t kFunction = 22; // "select_macro"
+    static constexpr bool kLockedKeepsName = false;
     static constexpr int32_t ButtonData::*kSlotIndex = &ButtonData::macroIndex;
 };
 template <> struct RecordKind<GunData> {
@@ -177,6 +180,8 @@ template <> struct RecordKind<GunData> {
     static bool UpdateButtons(ProfileList& profiles, const GunList& list, int index, int current,
                               bool reset);
     static constexpr uint8_t kFunction = 121; // "select_gun"
+    // A locked gun is never changed, its name included (it is shown without its bullets).
+    static constexpr bool kLockedKeepsName = true;
     static constexpr int32_t ButtonData::*kSlotIndex = &ButtonData::gunIndex;
 };
 

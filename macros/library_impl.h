@@ -193,13 +193,15 @@ LibraryChange Library<Record>::RenameItem(std::u16string_view newName, int curre
     Record* r = Current();
     if (!r)
         return Refuse(LibraryStatus::NoSelection);
+    if (Kind::kLockedKeepsName && r->locked != 0)
+        return Refuse(LibraryStatus::Locked);
     const std::u16string folder = ReadName(r->folder);
     const NameCheck check = CheckName(NameMode::RenameItem, folder, ReadName(r->name), newName);
     if (check.status != LibraryStatus::Ok)
         return Refuse(check.status);
     LibraryChange change;
     WriteName(r->name, newName);
-    // Saved now, locked or not: the new name must not wait for some later save.
+    // Saved now (a locked macro too): the new name must not wait for some later save.
     change.listChanged = true;
     const int index = SelectedItem();
     change.profilesChanged = library_detail::AnySlotHolds<Record>(profiles_, index);

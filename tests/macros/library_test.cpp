@@ -432,7 +432,6 @@ TYPED_TEST(LibraryTest, RenamingAnItemRefreshesTheButtonCopies) {
     ASSERT_TRUE(KindCase<TypeParam>::Assign(this->profiles[1]->buttons[4], this->records, 1));
     this->lib.Load();
     this->lib.SelectRow(0);
-    this->records[1]->locked = 1; // a locked item is renamed and saved all the same
     LibraryChange c = this->lib.RenameItem(u"uno", 0);
     ASSERT_TRUE(c.ok());
     EXPECT_TRUE(c.listChanged);
@@ -440,6 +439,27 @@ TYPED_TEST(LibraryTest, RenamingAnItemRefreshesTheButtonCopies) {
     EXPECT_FALSE(c.currentProfileChanged);
     EXPECT_EQ(ReadName(this->profiles[1]->buttons[4].itemName), u"uno");
     EXPECT_EQ(this->lib.RenameItem(u"UNO", 0).status, LibraryStatus::Unchanged);
+}
+
+// A locked macro is renamed and saved all the same; a locked gun is never changed.
+TYPED_TEST(LibraryTest, RenamingALockedItem) {
+    this->Marker(u"A");
+    this->Push(this->Item(u"A", u"one"));
+    this->lib.Load();
+    this->lib.SelectRow(0);
+    this->records[1]->locked = 1;
+    const auto before = Bytes(*this->records[1]);
+    LibraryChange c = this->lib.RenameItem(u"uno", 0);
+    if constexpr (std::is_same_v<TypeParam, GunData>) {
+        EXPECT_EQ(c.status, LibraryStatus::Locked);
+        EXPECT_STREQ(c.messageKey, "locked_item_text");
+        EXPECT_FALSE(c.listChanged);
+        EXPECT_EQ(Bytes(*this->records[1]), before);
+    } else {
+        ASSERT_TRUE(c.ok());
+        EXPECT_TRUE(c.listChanged);
+        EXPECT_EQ(ReadName(this->records[1]->name), u"uno");
+    }
 }
 
 // Profiles 0 and 1; records: [A] a0 a1 [B] b0 b1. Slots hold a1 (profile 1), b1 (profile 0)
