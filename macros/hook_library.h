@@ -15,6 +15,7 @@
 //   0x501 mouse:    wparam = 0x201/0x202 left down/up, 0x204/0x205 right, 0x207/0x208 middle,
 //                   0x20B/0x20C extra button down/up, 0x20A wheel turn;
 //                   lparam = 1 back / 2 forward for 0x20B/0x20C, else 0.
+// Messages come through the window's queue: a test processes events before it looks.
 // Delivery is on right after an install. The module is one per process: a second HookLibrary
 // shares it, and the last install of a hook names the window for that hook.
 //

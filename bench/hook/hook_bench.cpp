@@ -1,11 +1,15 @@
-// Input hook latency: from a key pressed with XTEST on a private Xvfb to the 0x500 message posted
-// to the window handle by libSnarel.so (goal: under 5 ms, median and worst of many).
+// Input hook costs on a private Xvfb: the latency from a key pressed with XTEST to the 0x500
+// message posted to the window handle by libSnarel.so (goal: under 5 ms, median and worst of
+// many), and what installing and removing the hook costs the caller.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtWidgets/QApplication>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +19,7 @@
 
 #include "macros/hook_library.h"
 #include "tests/hook/xvfb_server.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -41,6 +46,16 @@ struct Arrivals {
         self->cv.notify_all();
     }
 };
+
+void ReportLatencies(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["worst_ms"] = ms.back();
+    state.counters["samples"] = static_cast<double>(ms.size());
+}
 
 void BM_XtestKeyToMessage(benchmark::State& state) {
     pl::test::XvfbServer server;
@@ -88,14 +103,106 @@ void BM_XtestKeyToMessage(benchmark::State& state) {
         XFlush(dpy);
     }
     XCloseDisplay(dpy);
-    if (ms.empty())
-        return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["worst_ms"] = ms.back();
-    state.counters["samples"] = static_cast<double>(ms.size());
+    ReportLatencies(state, ms);
 }
 BENCHMARK(BM_XtestKeyToMessage)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same key messages as far as a toolkit window's own handler on the user-interface thread
+// (the module's post, Qt's event queue, HandleCustomMessage).
+class TimedWindow final : public pl::ui::WindowImplBase {
+  public:
+    QString GetWindowClassName() const override { return QStringLiteral("HookBenchWnd"); }
+    QString GetSkinFile() const override { return {}; }
+    intptr_t HandleCustomMessage(unsigned msg, uintptr_t, intptr_t, bool& handled) override {
+        if (msg == 0x500) {
+            ++count;
+            last = Clock::now();
+            handled = true;
+        }
+        return 0;
+    }
+    unsigned count = 0;
+    Clock::time_point last;
+};
+
+void BM_XtestKeyToWindowHandler(benchmark::State& state) {
+    pl::test::XvfbServer server;
+    if (!server.Start()) {
+        state.SkipWithError(server.Error().c_str());
+        return;
+    }
+    if (!qApp) {
+        // The toolkit draws offscreen; the hook still takes the X display's keys system-wide.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_hook";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    pl::test::UseDisplayForHooks(server);
+    Display* dpy = XOpenDisplay(server.Display().c_str());
+    pl::HookLibrary hook;
+    if (dpy == nullptr || !hook.Load(PL_BIN_DIR)) {
+        state.SkipWithError("no display connection or no module");
+        return;
+    }
+    TimedWindow window;
+    hook.installhook(window.Handle());
+    hook.enablehook(1);
+    const KeyCode a = XKeysymToKeycode(dpy, XK_a);
+    std::vector<double> ms;
+    bool down = true;
+    for (auto _ : state) {
+        const unsigned before = window.count;
+        const Clock::time_point t0 = Clock::now();
+        XTestFakeKeyEvent(dpy, a, down, CurrentTime);
+        XFlush(dpy);
+        const Clock::time_point giveUp = t0 + std::chrono::seconds(2);
+        while (window.count == before && Clock::now() < giveUp)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (window.count == before) {
+            state.SkipWithError("a key press did not arrive");
+            break;
+        }
+        const double elapsed = std::chrono::duration<double, std::milli>(window.last - t0).count();
+        ms.push_back(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        down = !down;
+    }
+    hook.removehook();
+    if (!down) {
+        XTestFakeKeyEvent(dpy, a, False, CurrentTime);
+        XFlush(dpy);
+    }
+    XCloseDisplay(dpy);
+    ReportLatencies(state, ms);
+}
+BENCHMARK(BM_XtestKeyToWindowHandler)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// What the key field's focus change costs the user-interface thread: install (the module opens
+// its display connection, starts its thread and selects the raw events) and remove (the thread
+// ends, the connection closes). Goal: well inside one frame, 16 ms.
+void BM_InstallAndRemoveKeyboardHook(benchmark::State& state) {
+    pl::test::XvfbServer server;
+    if (!server.Start()) {
+        state.SkipWithError(server.Error().c_str());
+        return;
+    }
+    pl::test::UseDisplayForHooks(server);
+    pl::HookLibrary hook;
+    if (!hook.Load(PL_BIN_DIR)) {
+        state.SkipWithError(hook.LoadError().c_str());
+        return;
+    }
+    Arrivals arrivals;
+    for (auto _ : state) {
+        hook.installhook(&arrivals.handle);
+        hook.enablehook(1);
+        hook.removehook();
+        hook.enablehook(0);
+    }
+}
+BENCHMARK(BM_InstallAndRemoveKeyboardHook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
