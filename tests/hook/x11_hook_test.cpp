@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "macros/hook_library.h"
@@ -142,24 +144,78 @@ TEST_F(X11Hook, DisablingTheMouseHookStopsOnlyMouseMessages) {
     hook.removehook();
 }
 
-TEST_F(X11Hook, VirtualKeysFollowTheLayout) {
-    // A French layout: the key in the US Q position types A, the number row types & é " ...
-    // with the digits shifted, and the US M position types a comma.
-    ASSERT_EQ(std::system(("setxkbmap -display " + server_->Display() + " fr").c_str()), 0);
+TEST_F(X11Hook, VirtualKeysFollowTheLayoutAndItsChanges) {
+    // Installed first: keymap and group changes made while the hook runs must be followed.
     hook.installhook(keys.Handle());
     struct Case {
+        const char* layouts;
+        int group;
         unsigned evdev;
         uintptr_t vk;
     };
-    const Case cases[] = {{16, 0x41}, {30, 0x51}, {2, 0x31}, {50, 0xBC}, {57, 0x20}, {105, 0x25}};
+    const Case cases[] = {
+        {"us", 0, 16, 0x51},    // Q
+        {"fr", 0, 16, 0x41},    // the key in the US Q position types A
+        {"fr", 0, 30, 0x51},    // ... and the US A position Q
+        {"fr", 0, 2, 0x31},     // the number row gives digits (shifted there)
+        {"fr", 0, 50, 0xBC},    // a comma on the US M position
+        {"fr", 0, 105, 0x25},   // Left, by position
+        {"us,fr", 1, 16, 0x41}, // the second group of two
+        {"us,fr", 0, 16, 0x51},
+    };
     for (const Case& c : cases) {
+        const std::string setxkbmap = "setxkbmap -display " + server_->Display() + " " + c.layouts;
+        ASSERT_EQ(std::system(setxkbmap.c_str()), 0);
+        ASSERT_TRUE(XkbLockGroup(dpy_, XkbUseCoreKbd, c.group));
         XTestFakeKeyEvent(dpy_, c.evdev + 8, True, CurrentTime);
         XTestFakeKeyEvent(dpy_, c.evdev + 8, False, CurrentTime);
         XSync(dpy_, False);
-        EXPECT_EQ(Settle(keys, 2), (Messages{{0x500, c.vk, 0}, {0x500, c.vk, 1}})) << "evdev " << c.evdev;
+        EXPECT_EQ(Settle(keys, 2), (Messages{{0x500, c.vk, 0}, {0x500, c.vk, 1}}))
+            << c.layouts << " group " << c.group << " evdev " << c.evdev;
     }
     hook.removehook();
     ASSERT_EQ(std::system(("setxkbmap -display " + server_->Display() + " us").c_str()), 0);
+}
+
+// Threads of this process: the source's thread must end with the last hook.
+int ThreadCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+TEST_F(X11Hook, TheSourceIsChosenAtInstallAndEndsWithTheLastHook) {
+    const int threads = ThreadCount();
+    hook.installhook(keys.Handle());
+    EXPECT_EQ(hook.Source(), HookSource::SystemWide);
+    EXPECT_EQ(ThreadCount(), threads + 1);
+    hook.installmousehook(mouse.Handle());
+    hook.removehook();
+    EXPECT_EQ(ThreadCount(), threads + 1) << "the mouse hook still listens";
+    hook.removemousehook();
+    EXPECT_EQ(ThreadCount(), threads) << "nothing runs after the last remove";
+
+    // With the same display present, a Wayland session or a toolkit drawing elsewhere sees only
+    // the program's own windows.
+    struct Env {
+        const char* name;
+        const char* value;
+    };
+    const Env envs[] = {{"QT_QPA_PLATFORM", "offscreen"}, {"WAYLAND_DISPLAY", "wayland-0"},
+                        {"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ""}};
+    for (const Env& e : envs) {
+        test::UseDisplayForHooks(*server_);
+        setenv(e.name, e.value, 1);
+        hook.installhook(keys.Handle());
+        EXPECT_EQ(hook.Source(), HookSource::ProgramOnly) << e.name;
+        EXPECT_EQ(ThreadCount(), threads) << e.name;
+        hook.removehook();
+    }
+    test::UseDisplayForHooks(*server_);
+    hook.installhook(keys.Handle());
+    EXPECT_EQ(hook.Source(), HookSource::SystemWide) << "chosen anew at each install";
+    hook.removehook();
 }
 
 } // namespace
