@@ -14,6 +14,7 @@ target_include_directories(app_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(app_ui PUBLIC app_dialogs ui device_connection profile_manager_core
   settings_core storage_core config_core platform_instance Qt6::Core Qt6::Gui Qt6::Widgets)
 pl_qt_pch(app_ui)
+target_link_libraries(app_ui PUBLIC macros_ui guns_ui) # the macro and gun pages
 # The font configuration is loaded ahead on a thread at start-up where the system has one.
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)

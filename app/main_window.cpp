@@ -18,6 +18,8 @@
 #include "device/connection.h"
 #include "device/device_library.h"
 #include "device/upload_worker.h"
+#include "guns/gun_page.h"
+#include "macros/macro_page.h"
 #include "platform/pointer_settings.h"
 #include "settings/settings_upload.h"
 #include "settings/upload_steps.h"
@@ -40,6 +42,19 @@ bool IsOneOf(const QString& lower, std::initializer_list<const char*> names) {
     return false;
 }
 
+// What the two library pages get from the window: the owner of their dialogs and menus, the
+// store, the message box and the window's single popup menu.
+LibraryHost LibraryHostOf(CMainWnd& wnd) {
+    LibraryHost host;
+    host.window = &wnd;
+    host.store = &wnd.store();
+    host.messageBox = [](ui::WindowImplBase* owner, const QString& title, const QString& text) {
+        return MsgBox(owner, title, text);
+    };
+    host.newMenu = [&wnd](const QString& file) -> ui::MenuWnd& { return wnd.NewMenu(file); };
+    return host;
+}
+
 } // namespace
 
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
@@ -55,6 +70,16 @@ CMainWnd::CMainWnd(Options options)
 
 std::unique_ptr<ui::Page> CMainWnd::MakePage(const QString& name) {
     // Each page built so far replaces its placeholder here.
+    if (name == QLatin1String("MacroPage")) {
+        auto page = std::make_unique<CMacroPage>(LibraryHostOf(*this));
+        macroLibraryCommand = [p = page.get()](const QString& item) { p->MenuCommand(item); };
+        return page;
+    }
+    if (name == QLatin1String("GunPage")) {
+        auto page = std::make_unique<CGunPage>(LibraryHostOf(*this));
+        gunLibraryCommand = [p = page.get()](const QString& item) { p->MenuCommand(item); };
+        return page;
+    }
     return std::make_unique<CPlaceholderPage>(name);
 }
 

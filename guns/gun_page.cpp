@@ -1,0 +1,14 @@
+#include "guns/gun_page.h"
+
+#include "macros/library_page_impl.h"
+#include "storage/record_store.h"
+
+namespace pl {
+
+template class LibraryPage<GunData>;
+
+CGunPage::CGunPage(LibraryHost host)
+    : LibraryPage<GunData>(QStringLiteral("GunPage"), QStringLiteral("gun_page"), QStringLiteral("gunpage.xml"), host,
+                           host.store->gunList, host.store->profileList) {}
+
+} // namespace pl
