@@ -15,6 +15,7 @@
 
 #include "app/dpi_popup.h"
 #include "app/msg_window.h"
+#include "buttons/button_page.h"
 #include "device/connection.h"
 #include "device/device_library.h"
 #include "device/upload_worker.h"
@@ -80,7 +81,22 @@ std::unique_ptr<ui::Page> CMainWnd::MakePage(const QString& name) {
         gunLibraryCommand = [p = page.get()](const QString& item) { p->MenuCommand(item); };
         return page;
     }
+    if (name == QLatin1String("ButtonPage"))
+        return MakeButtonPage();
     return std::make_unique<CPlaceholderPage>(name);
+}
+
+std::unique_ptr<ui::Page> CMainWnd::MakeButtonPage() {
+    CButtonPage::Host host;
+    host.store = store_.get();
+    host.exeDirectory = exeDir_;
+    host.messageBox = [this](const QString& title, const QString& text) { return MsgBox(this, title, text); };
+    auto page = std::make_unique<CButtonPage>(std::move(host));
+    CButtonPage* p = page.get();
+    refreshButtons = [p] { p->RefreshAll(); };
+    buttonMenuCommand = [p](const QString& item) { p->AssignFunction(item); };
+    showButtonSet = [p](int mode) { p->ShowMode(mode); };
+    return page;
 }
 
 CMainWnd::~CMainWnd() {
@@ -259,6 +275,10 @@ void CMainWnd::OpenDevice() {
     };
     static SystemClock clock;
     connection_ = std::make_unique<DeviceConnection>(device, config_, exeDir_, std::move(host), clock);
+    connection_->displayHooks().showButtonSet = [this](int mode) {
+        if (showButtonSet)
+            showButtonSet(mode);
+    };
 
     if (!pointer_) {
         ownPointer_ = CreateSystemPointerSettings();

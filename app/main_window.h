@@ -89,6 +89,7 @@ class CMainWnd : public ui::WindowImplBase {
     std::function<void(const QString& name)> macroLibraryCommand;
     std::function<void(const QString& name)> gunLibraryCommand;
     std::function<void(const QString& name)> buttonMenuCommand;
+    std::function<void(int buttonMode)> showButtonSet; // the mouse switched its button set
 
     const Config& config() const { return config_; }
     RecordStore& store() { return *store_; }
@@ -106,6 +107,7 @@ class CMainWnd : public ui::WindowImplBase {
 
   private:
     std::unique_ptr<ui::Page> MakePage(const QString& name);
+    std::unique_ptr<ui::Page> MakeButtonPage();
     void OpenDevice();
     void CheckPermission();
     void OnUploadsDone();

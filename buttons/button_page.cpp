@@ -1,0 +1,267 @@
+#include "buttons/button_page.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
+#include "buttons/fire_click_window.h"
+#include "buttons/select_item_window.h"
+#include "buttons/shortcut_window.h"
+#include "storage/record_store.h"
+#include "ui/language.h"
+#include "ui/menu.h"
+#include "ui/toolkit.h"
+#include "ui/window.h"
+
+namespace pl {
+namespace {
+
+constexpr int kPictureCount = 16;
+constexpr int kMenuGap = 4;        // pixels between a label and a menu opened above it
+constexpr int kPreselectTimer = 1000;
+constexpr int kPreselectPeriod = 100;
+
+QString PictureFile(int n) {
+    return QStringLiteral("skins/mousepic_%1.png").arg(n);
+}
+
+// The page's dialogs are tool windows owned by the main window, centred and run modally.
+bool CreateDialog(ui::WindowImplBase& dlg, ui::WindowImplBase* owner, const QString& name) {
+    if (!dlg.Create(owner, name, ui::kWindowTool))
+        return false;
+    dlg.CenterWindow();
+    return true;
+}
+
+} // namespace
+
+CButtonPage::CButtonPage(Host host) : ui::Page(QStringLiteral("ButtonPage")), host_(std::move(host)) {
+    On(QString::fromLatin1(ui::notify::kClick), [this](ui::TNotify& n) { OnClick(n); });
+    On(QString::fromLatin1(ui::notify::kSelectChanged), [this](ui::TNotify& n) { OnSelectChanged(n); });
+    On(QString::fromLatin1(ui::notify::kMouseEnter), [this](ui::TNotify& n) { OnMouseEnter(n); });
+    On(QString::fromLatin1(ui::notify::kMouseLeave), [this](ui::TNotify& n) { OnMouseLeave(n); });
+}
+
+CButtonPage::~CButtonPage() = default;
+
+void CButtonPage::Init() {
+    // The page's own skin goes into its container of the main window's skin.
+    ui::Control container = FindControl(QStringLiteral("button_page"));
+    if (QWidget* parent = container.widget()) {
+        if (QWidget* placeholder = parent->findChild<QWidget*>(QStringLiteral("button_page_label")))
+            placeholder->hide();
+        if (QWidget* root = ui::LoadSkin(QStringLiteral("buttonpage.xml"), parent)) {
+            root->setGeometry(QRect(QPoint(0, 0), parent->size()));
+            root->show();
+        }
+    }
+    for (int i = 0; i < kSlotCount; ++i)
+        labels_[i] = FindControl(QStringLiteral("button%1_btn").arg(i + 1));
+    for (int m = 0; m < 2; ++m)
+        modeOptions_[m] = FindControl(QStringLiteral("button_mode_option_%1").arg(m + 1));
+    officeLeft_ = FindControl(QStringLiteral("office_mode_left"));
+    officeRight_ = FindControl(QStringLiteral("office_mode_right"));
+    gameLeft_ = FindControl(QStringLiteral("game_mode_left"));
+    gameRight_ = FindControl(QStringLiteral("game_mode_right"));
+    for (int n = 0; n <= kPictureCount; ++n)
+        pictures_[n] = FindControl(QStringLiteral("control_button_pic_%1").arg(n));
+    // The plain picture now; each highlight when it is first shown.
+    pictures_[0].SetBkImage(PictureFile(0));
+    pictureLoaded_[0] = true;
+}
+
+ui::Control CButtonPage::SlotLabel(int slot) const {
+    return slot >= 0 && slot < kSlotCount ? labels_[slot] : ui::Control();
+}
+
+int CButtonPage::SlotOfSender(const QString& sender) const {
+    // "button%d_btn", n = 1..32
+    if (!sender.startsWith(QLatin1String("button")) || !sender.endsWith(QLatin1String("_btn")))
+        return -1;
+    bool ok = false;
+    const int n = sender.mid(6, sender.size() - 10).toInt(&ok);
+    return ok && n >= 1 && n <= kSlotCount ? n - 1 : -1;
+}
+
+void CButtonPage::OnClick(ui::TNotify& msg) {
+    const int slot = SlotOfSender(msg.sender);
+    if (slot >= 0)
+        ActionMenu(slot);
+}
+
+void CButtonPage::OnSelectChanged(ui::TNotify& msg) {
+    ProfileData* p = host_.store ? host_.store->currentProfile : nullptr;
+    for (int m = 0; m < 2; ++m) {
+        if (msg.sender != modeOptions_[m].Name())
+            continue;
+        if (p)
+            p->buttonMode = m;
+        ShowMode(m);
+        return;
+    }
+}
+
+void CButtonPage::OnMouseEnter(ui::TNotify& msg) {
+    const int slot = SlotOfSender(msg.sender);
+    if (slot >= 0)
+        ShowHighlight(slot % kSetSize + 1);
+}
+
+void CButtonPage::OnMouseLeave(ui::TNotify& msg) {
+    if (SlotOfSender(msg.sender) >= 0)
+        ShowHighlight(0);
+}
+
+void CButtonPage::ShowHighlight(int picture) {
+    if (picture > 0 && !pictureLoaded_[picture]) {
+        pictures_[picture].SetBkImage(PictureFile(picture));
+        pictureLoaded_[picture] = true;
+    }
+    // The new picture first, so the mouse never flickers out between the two.
+    pictures_[picture].SetVisible(true);
+    for (int n = 0; n <= kPictureCount; ++n)
+        if (n != picture)
+            pictures_[n].SetVisible(false);
+}
+
+void CButtonPage::ShowMode(int mode) {
+    const bool office = mode == 0;
+    officeLeft_.SetVisible(office);
+    officeRight_.SetVisible(office);
+    gameLeft_.SetVisible(!office);
+    gameRight_.SetVisible(!office);
+    modeOptions_[office ? 0 : 1].Select(true, true);
+}
+
+void CButtonPage::RefreshAll() {
+    const ProfileData* p = host_.store ? host_.store->currentProfile : nullptr;
+    if (!p)
+        return;
+    ShowMode(p->buttonMode);
+    for (int i = 0; i < kSlotCount; ++i)
+        RefreshButtonText(i);
+}
+
+void CButtonPage::RefreshButtonText(int slot) {
+    const ProfileData* p = host_.store ? host_.store->currentProfile : nullptr;
+    if (!p || slot < 0 || slot >= kSlotCount)
+        return;
+    const AssignmentText t = AssignmentTextOf(p->buttons[slot], ui::CurrentLanguage());
+    ui::Control& label = labels_[slot];
+    label.SetResourceText(t.resourceText);
+    label.SetText(QString::fromStdString(t.text));
+    // Composed texts (shortcut, macro, pattern names) may not fit: the whole text on hover.
+    label.SetToolTip(t.resourceText ? QString() : label.ShownText());
+}
+
+void CButtonPage::ActionMenu(int slot) {
+    selectedSlot_ = slot;
+    if (menu_) {
+        menu_->Close();
+        menu_.reset();
+    }
+    ui::WindowImplBase* owner = PaintMgr() ? PaintMgr()->Window() : nullptr;
+    QWidget* label = labels_[slot].widget();
+    if (!owner || !label)
+        return;
+    menu_ = std::make_unique<ui::MenuWnd>(owner);
+    menu_->Load(QStringLiteral("buttonmenu.xml"));
+    // Under the label; above it when the menu would run past the bottom of the screen.
+    const QRect b(label->mapToGlobal(QPoint(0, 0)), label->size());
+    QScreen* screen = QGuiApplication::screenAt(b.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const int screenBottom = screen ? screen->geometry().bottom() : INT_MAX;
+    const int menuHeight = menu_->GetMenu() ? menu_->GetMenu()->sizeHint().height() : 0;
+    if (b.bottom() + 1 + menuHeight >= screenBottom)
+        menu_->Popup(QPoint(b.left(), b.top() - kMenuGap), ui::kMenuAlignRight | ui::kMenuAlignTop);
+    else
+        menu_->Popup(QPoint(b.left(), b.bottom() + 1));
+}
+
+void CButtonPage::AssignFunction(const QString& menuItem) {
+    const int s = selectedSlot_;
+    ProfileData* p = host_.store ? host_.store->currentProfile : nullptr;
+    if (s < 0 || s >= kSlotCount || !p)
+        return;
+    const uint8_t code = FunctionCodeOfMenuItem(menuItem.toStdString());
+    AssignmentStep step = BeginAssignment(*p, s, code);
+    switch (step.result) {
+    case AssignmentStep::Result::Refused:
+        if (host_.messageBox)
+            host_.messageBox(QString::fromLatin1(kWarningTitleKey), QString::fromLatin1(kOneLeftClickTextKey));
+        return;
+    case AssignmentStep::Result::Stopped:
+        return;
+    case AssignmentStep::Result::OpenDialog:
+        if (!RunDialog(step.dialog, *p, s, step))
+            return;
+        break;
+    case AssignmentStep::Result::Done:
+        break;
+    }
+    for (int slot : step.refreshSlots)
+        RefreshButtonText(slot);
+    RefreshButtonText(s);
+}
+
+bool CButtonPage::RunDialog(AssignDialog dialog, ProfileData& profile, int slot, AssignmentStep& step) {
+    ui::WindowImplBase* owner = PaintMgr() ? PaintMgr()->Window() : nullptr;
+    ButtonData& b = profile.buttons[slot];
+    RecordStore& store = *host_.store;
+    switch (dialog) {
+    case AssignDialog::Shortcut: {
+        CShortcutWnd dlg(MakeKeyHook(host_.exeDirectory));
+        dlg.SetModifiers(b.shortcutModifiers);
+        dlg.SetKeyCode(b.shortcutKey);
+        if (!CreateDialog(dlg, owner, QStringLiteral("ShortcutWnd")))
+            return false;
+        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+            return false;
+        step = CommitShortcut(profile, slot, {dlg.KeyCode(), dlg.Modifiers()});
+        return step.result == AssignmentStep::Result::Done;
+    }
+    case AssignDialog::FireClick: {
+        CFireClickWnd dlg;
+        dlg.SetTime(b.fireTime);
+        dlg.SetDelay(b.fireDelay);
+        if (!CreateDialog(dlg, owner, QStringLiteral("ShortcutWnd")))
+            return false;
+        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+            return false;
+        step = CommitFireClick(profile, slot, {dlg.Time(), dlg.Delay()});
+        return step.result == AssignmentStep::Result::Done;
+    }
+    case AssignDialog::Macro: {
+        CSelectMacroWnd dlg(store.macroList);
+        dlg.SetRepeatMode(b.repeatMode);
+        dlg.SetChosen(b.macroIndex);
+        if (!CreateDialog(dlg, owner, QStringLiteral("SelectMacroWnd")))
+            return false;
+        dlg.ListControl().SetTimer(kPreselectTimer, kPreselectPeriod);
+        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+            return false;
+        step = CommitMacro(profile, slot, store.macroList, {dlg.Chosen(), dlg.RepeatMode()});
+        return step.result == AssignmentStep::Result::Done;
+    }
+    case AssignDialog::Gun: {
+        CSelectGunWnd dlg(store.gunList);
+        dlg.SetRepeatMode(b.repeatMode);
+        dlg.SetChosen(b.gunIndex);
+        dlg.SetColor(b.gunColor);
+        if (!CreateDialog(dlg, owner, QStringLiteral("SelectMacroWnd")))
+            return false;
+        dlg.ListControl().SetTimer(kPreselectTimer, kPreselectPeriod);
+        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+            return false;
+        step = CommitGun(profile, slot, store.gunList, {dlg.Chosen(), dlg.RepeatMode(), dlg.Color()});
+        return step.result == AssignmentStep::Result::Done;
+    }
+    case AssignDialog::None:
+        break;
+    }
+    return false;
+}
+
+} // namespace pl
