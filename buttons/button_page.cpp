@@ -1,8 +1,12 @@
 #include "buttons/button_page.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtCore/QTimer>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QWidget>
 
 #include "buttons/fire_click_window.h"
@@ -41,9 +45,34 @@ CButtonPage::CButtonPage(Host host) : ui::Page(QStringLiteral("ButtonPage")), ho
     On(QString::fromLatin1(ui::notify::kSelectChanged), [this](ui::TNotify& n) { OnSelectChanged(n); });
     On(QString::fromLatin1(ui::notify::kMouseEnter), [this](ui::TNotify& n) { OnMouseEnter(n); });
     On(QString::fromLatin1(ui::notify::kMouseLeave), [this](ui::TNotify& n) { OnMouseLeave(n); });
+    pictureThread_ = std::thread([this, path = ui::ResourcePath(PictureFile(0))] {
+        ui::LoadImageFile(path, picture_);
+        pictureReady_ = true;
+    });
 }
 
-CButtonPage::~CButtonPage() = default;
+CButtonPage::~CButtonPage() {
+    if (pictureThread_.joinable())
+        pictureThread_.join();
+}
+
+void CButtonPage::ApplyPicture() {
+    auto* label = pictures_[0].as<QLabel>();
+    if (!label)
+        return;
+    if (!pictureReady_) {
+        // Still decoding: look again on the next turn of the event loop.
+        QTimer::singleShot(1, label, [this] { ApplyPicture(); });
+        return;
+    }
+    if (pictureThread_.joinable())
+        pictureThread_.join();
+    QPixmap pm = QPixmap::fromImage(std::move(picture_));
+    // The pictures are drawn at twice their size: crisp on dense screens.
+    label->setScaledContents(true);
+    label->setPixmap(pm);
+    picture_ = QImage();
+}
 
 void CButtonPage::Init() {
     // The page's own skin goes into its container of the main window's skin.
@@ -66,9 +95,9 @@ void CButtonPage::Init() {
     gameRight_ = FindControl(QStringLiteral("game_mode_right"));
     for (int n = 0; n <= kPictureCount; ++n)
         pictures_[n] = FindControl(QStringLiteral("control_button_pic_%1").arg(n));
-    // The plain picture now; each highlight when it is first shown.
-    pictures_[0].SetBkImage(PictureFile(0));
+    // The plain picture when its thread has it; each highlight when it is first shown.
     pictureLoaded_[0] = true;
+    ApplyPicture();
 }
 
 ui::Control CButtonPage::SlotLabel(int slot) const {
@@ -153,6 +182,15 @@ void CButtonPage::RefreshButtonText(int slot) {
     label.SetText(QString::fromStdString(t.text));
     // Composed texts (shortcut, macro, pattern names) may not fit: the whole text on hover.
     label.SetToolTip(t.resourceText ? QString() : label.ShownText());
+    // A disabled button is drawn quieter (theme: role "slot" with off = true).
+    if (QWidget* w = label.widget()) {
+        const bool off = p->buttons[slot].actionCode == fn::ButtonOff;
+        if (w->property("off").toBool() != off) {
+            w->setProperty("off", off);
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
+    }
 }
 
 void CButtonPage::ActionMenu(int slot) {

@@ -3,10 +3,13 @@
 // set options, and the assignment menu with its dialogs. Assignments change the current profile
 // only; the next upload takes them to the mouse.
 #include <QtCore/QString>
+#include <QtGui/QImage>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "buttons/button_actions.h"
 #include "ui/control.h"
@@ -53,6 +56,7 @@ class CButtonPage : public ui::Page {
     void OnMouseLeave(ui::TNotify& msg);
     int SlotOfSender(const QString& sender) const;
     void ShowHighlight(int picture); // 0: the plain picture
+    void ApplyPicture();             // the plain picture, once decoded
     bool RunDialog(AssignDialog dialog, ProfileData& profile, int slot, AssignmentStep& step);
 
     Host host_;
@@ -63,6 +67,10 @@ class CButtonPage : public ui::Page {
     ui::Control officeLeft_, officeRight_, gameLeft_, gameRight_;
     std::array<ui::Control, 17> pictures_;
     std::array<bool, 17> pictureLoaded_{};
+    // The plain picture is decoded on a thread while the window is built.
+    std::thread pictureThread_;
+    std::atomic<bool> pictureReady_{false};
+    QImage picture_;
 };
 
 } // namespace pl
