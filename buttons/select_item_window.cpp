@@ -87,7 +87,7 @@ void CSelectItemWnd::ListFolder(int folder) {
         positions_.push_back(i);
         const int row = list_.AddItem(Q(r.name), kListRowHeight);
         if (r.locked)
-            list_.Item(row).SetBkImage(QString::fromLatin1(kLockImage));
+            list_.SetItemBkImage(row, QString::fromLatin1(kLockImage));
     }
     if (ForgetChoiceOnList())
         chosen_ = -1;

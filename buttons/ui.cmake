@@ -7,6 +7,6 @@ if(POINTLARK_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/fire_click_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/select_item_window.cpp)
   target_include_directories(buttons_ui PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(buttons_ui PUBLIC ui buttons_core settings_dialogs storage_core)
+  target_link_libraries(buttons_ui PUBLIC ui buttons_core settings_dialogs storage_core macros_hook)
   pl_qt_pch(buttons_ui)
 endif()

@@ -12,16 +12,18 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtTest/QTest>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "app/main_window.h"
 #include "buttons/button_page.h"
 #include "buttons/fire_click_window.h"
+#include "buttons/key_codes.h"
 #include "buttons/select_item_window.h"
 #include "buttons/shortcut_window.h"
 #include "device/connection.h"
@@ -33,6 +35,8 @@
 #include "tests/app/app_test_support.h"
 #include "tests/device/virtual_mouse_fixture.h"
 #include "ui/file_dialogs.h"
+#include "ui/input_filter.h"
+#include "ui/language.h"
 #include "ui/menu.h"
 #include "ui/messages.h"
 #include "ui/testing/gui_test_base.h"
@@ -100,6 +104,10 @@ class ButtonPageTest : public ui::test::GuiTestBase {
         wnd->ShowWindow(true);
         wnd->MoveWindow(0, 0, wnd->GetWidget()->width(), wnd->GetWidget()->height());
         ASSERT_TRUE(test::WaitUntil([&] { return wnd->connection().DeviceState() == 1; }));
+    }
+    // The input hook module beside the program, as an installation has it.
+    void InstallHookModule() {
+        std::filesystem::create_symlink(std::filesystem::path(PL_BIN_DIR) / "libSnarel.so", dir.file("libSnarel.so"));
     }
     CButtonPage& page() { return *static_cast<CButtonPage*>(wnd->page(QStringLiteral("ButtonPage"))); }
     ProfileData& profile() { return *wnd->store().currentProfile; }
@@ -270,6 +278,88 @@ TEST_F(ButtonPageTest, OnlyTheButtonMenuReachesTheAssignment) {
     EXPECT_EQ(Label(5).GetText(), QStringLiteral("dpi_down_text"));
 }
 
+TEST_F(ButtonPageTest, ShortcutCaptureTakesTheKeyWhileTheFieldHasTheFocus) {
+    InstallHookModule();
+    Open();
+    CShortcutWnd dlg(MakeKeyHook(dir.path()));
+    ASSERT_TRUE(dlg.Create(wnd.get(), QStringLiteral("ShortcutWnd")));
+    dlg.ShowWindow(true);
+    Control key = dlg.FindControl(QStringLiteral("edit_key"));
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(), QStringLiteral("shortcut_hint_text"));
+    Focus(key.widget());
+    EXPECT_TRUE(dlg.Capturing());
+    EXPECT_TRUE(ui::InputFilterActive());
+    // Offscreen there is no system-wide source: the dialog says that only its own keys are seen.
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(), QStringLiteral("shortcut_program_only_text"));
+
+    // The key in the US A position, through the toolkit's feed and the real module.
+    QTest::keyClick(key.widget(), Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return dlg.KeyCode() == 4; }));
+    EXPECT_EQ(key.GetText(), ui::GetText(u"key_A"));
+    SaveScreenshot(dlg.GetWidget(), QStringLiteral("dialog_shortcut"));
+    // The generic Ctrl virtual key has no row: key code 0 and no text.
+    dlg.PostMessage(ui::kMsgHookKey, 0x11, 0);
+    ASSERT_TRUE(WaitFor([&] { return dlg.KeyCode() == 0; }));
+    EXPECT_EQ(key.GetText(), QString());
+
+    // Focus elsewhere: the hook is gone, and a late message changes nothing.
+    Focus(dlg.FindControl(QStringLiteral("check_flag_2")).widget());
+    EXPECT_FALSE(dlg.Capturing());
+    EXPECT_FALSE(ui::InputFilterActive());
+    dlg.PostMessage(ui::kMsgHookKey, 0x42, 0);
+    ProcessEvents(20);
+    EXPECT_EQ(dlg.KeyCode(), 0);
+    dlg.Close(ui::kResultCancel);
+}
+
+TEST_F(ButtonPageTest, ShortcutHookEndsOnEveryWayOutOfTheDialog) {
+    InstallHookModule();
+    Open();
+    for (const char* way : {"ok_btn", "cancel_btn", "exit_btn", "escape", "destroyed"}) {
+        auto dlg = std::make_unique<CShortcutWnd>(MakeKeyHook(dir.path()));
+        ASSERT_TRUE(dlg->Create(wnd.get(), QStringLiteral("ShortcutWnd")));
+        const QString w = QLatin1String(way);
+        if (w == QLatin1String("destroyed")) {
+            dlg->ShowWindow(true);
+            Focus(dlg->FindControl(QStringLiteral("edit_key")).widget());
+            ASSERT_TRUE(ui::InputFilterActive());
+            dlg.reset();
+        } else {
+            auto done = Answer(QStringLiteral("ShortcutWnd"), w, [&](QWidget* m) {
+                Focus(In(m, "edit_key").widget());
+                ASSERT_TRUE(ui::InputFilterActive()) << way;
+                if (w == QLatin1String("escape"))
+                    QTest::keyClick(m, Qt::Key_Escape);
+            });
+            const int result = dlg->ShowModal();
+            EXPECT_TRUE(*done) << way;
+            EXPECT_EQ(result, w == QLatin1String("ok_btn") ? ui::kResultOk : ui::kResultCancel) << way;
+        }
+        ProcessEvents();
+        EXPECT_FALSE(ui::InputFilterActive()) << way;
+    }
+}
+
+TEST_F(ButtonPageTest, ShortcutDialogWithoutTheModuleSaysSoAndKeepsTheKey) {
+    Open(); // no libSnarel.so beside the program
+    CShortcutWnd dlg(MakeKeyHook(dir.path()));
+    dlg.SetKeyCode(4);
+    dlg.SetModifiers(kModifierShift);
+    ASSERT_TRUE(dlg.Create(wnd.get(), QStringLiteral("ShortcutWnd")));
+    dlg.ShowWindow(true);
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(), QStringLiteral("shortcut_no_capture_text"));
+    EXPECT_FALSE(dlg.FindControl(QStringLiteral("edit_key")).IsEnabled());
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("edit_key")).GetText(), ui::GetText(u"key_A"));
+    EXPECT_TRUE(dlg.FindControl(QStringLiteral("check_flag_2")).GetCheck());
+    SaveScreenshot(dlg.GetWidget(), QStringLiteral("dialog_shortcut_no_module"));
+    dlg.PostMessage(ui::kMsgHookKey, 0x42, 0);
+    Click(dlg.FindControl(QStringLiteral("check_flag_1")));
+    ProcessEvents(20);
+    dlg.Close(ui::kResultOk);
+    EXPECT_EQ(dlg.KeyCode(), 4);
+    EXPECT_EQ(dlg.Modifiers(), kModifierCtrl | kModifierShift);
+}
+
 TEST_F(ButtonPageTest, FireClickValuesStayInTheirRanges) {
     Open();
     struct Case {
@@ -340,20 +430,20 @@ TEST_F(SelectDialogTest, MacroDialogPreselectsTheSlotsMacro) {
     ASSERT_TRUE(AssignMacroToSlot(profile().buttons[9], wnd->store().macroList, 6, 1));
     auto done = Answer(QStringLiteral("SelectMacroWnd"), QStringLiteral("ok_btn"), [&](QWidget* m) {
         auto* combo = m->findChild<QComboBox*>(QStringLiteral("macro_combo"));
-        auto* list = m->findChild<QListWidget*>(QStringLiteral("macro_list"));
-        ASSERT_TRUE(WaitFor([&] { return list->currentRow() == 2; }, 2000));
+        Control list = In(m, "macro_list");
+        ASSERT_TRUE(WaitFor([&] { return list.GetCurSel() == 2; }, 2000));
         EXPECT_EQ(combo->currentIndex(), 1);
         EXPECT_EQ(combo->currentText(), QStringLiteral("B"));
-        ASSERT_EQ(list->count(), 3); // "b one" is in folder "b": names compare without case
-        EXPECT_EQ(Control(list).ItemText(2), QStringLiteral("b three"));
-        EXPECT_EQ(Control(list->itemWidget(list->item(2))).GetBkImage(),
-                  QStringLiteral("res='skins/lock.png' dest='160,0,190,30'"));
+        ASSERT_EQ(list.GetCount(), 3); // "b one" is in folder "b": names compare without case
+        EXPECT_EQ(list.ItemText(2), QStringLiteral("b three"));
+        EXPECT_EQ(list.ItemBkImage(2), QStringLiteral("res='skins/lock.png' dest='160,0,190,30'"));
+        EXPECT_EQ(list.ItemBkImage(1), QString());
         EXPECT_TRUE(m->findChild<QRadioButton*>(QStringLiteral("repeat_2"))->isChecked());
         SaveScreenshot(m, QStringLiteral("dialog_select_macro"));
         // Another folder forgets the choice only after the pre-selection.
         PickComboItem(combo, 0);
         PickComboItem(combo, 1);
-        list->setCurrentRow(1);
+        list.SelectItem(1);
         Click(m->findChild<QRadioButton*>(QStringLiteral("repeat_3")));
     });
     Choose(9, "select_macro");
@@ -372,9 +462,8 @@ TEST_F(SelectDialogTest, AChoiceNamingNoRecordIsNoChoice) {
     b.macroIndex = 99; // a stale index, as a foreign profile may hold
     b.repeatMode = 7;
     auto done = Answer(QStringLiteral("SelectMacroWnd"), QStringLiteral("ok_btn"), [&](QWidget* m) {
-        auto* list = m->findChild<QListWidget*>(QStringLiteral("macro_list"));
         ProcessEvents(250);
-        EXPECT_EQ(list->currentRow(), -1);
+        EXPECT_EQ(In(m, "macro_list").GetCurSel(), -1);
         for (const char* r : {"repeat_1", "repeat_2", "repeat_3"})
             EXPECT_FALSE(m->findChild<QRadioButton*>(QLatin1String(r))->isChecked()) << r;
     });
@@ -392,9 +481,9 @@ TEST_F(SelectDialogTest, GunColourShowsOpaqueAndIsStoredRedLow) {
     auto done = Answer(QStringLiteral("SelectGunWnd"), QStringLiteral("ok_btn"), [&](QWidget* m) {
         Control colour = In(m, "btn_gun_color");
         EXPECT_EQ(colour.GetBkColor(), 0xFFFF0000u);
-        auto* list = m->findChild<QListWidget*>(QStringLiteral("gun_list"));
-        ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
-        list->setCurrentRow(1);
+        Control list = In(m, "gun_list");
+        ASSERT_TRUE(WaitFor([&] { return list.GetCount() == 2; }));
+        list.SelectItem(1);
         picked = Answer(QStringLiteral("SelectColorWnd"), QStringLiteral("ok_btn"), [&](QWidget* p) {
             ClearAndType(In(p, "r_edit").widget(), QStringLiteral("0"));
             ClearAndType(In(p, "g_edit").widget(), QStringLiteral("255"));
@@ -414,31 +503,35 @@ TEST_F(SelectDialogTest, GunColourShowsOpaqueAndIsStoredRedLow) {
 }
 
 TEST_F(SelectDialogTest, AssignmentsReachTheMouseWithApply) {
+    InstallHookModule();
     Open();
-    // A shortcut with Ctrl, whose key the module cannot capture here: the key it had stays.
-    profile().buttons[3].actionCode = fn::Shortcut;
-    profile().buttons[3].shortcutKey = 4;
-    auto s = Answer(QStringLiteral("ShortcutWnd"), QStringLiteral("ok_btn"),
-                    [&](QWidget* m) { Click(m->findChild<QCheckBox*>(QStringLiteral("check_flag_1"))); });
+    // Ctrl+A: the box, then the key pressed while the key field has the focus.
+    auto s = Answer(QStringLiteral("ShortcutWnd"), QStringLiteral("ok_btn"), [&](QWidget* m) {
+        Click(m->findChild<QCheckBox*>(QStringLiteral("check_flag_1")));
+        QWidget* key = In(m, "edit_key").widget();
+        Focus(key);
+        QTest::keyClick(key, Qt::Key_A);
+        ASSERT_TRUE(WaitFor([&] { return In(m, "edit_key").GetText() == QStringLiteral("A"); }));
+    });
     Choose(3, "shortcut");
     ASSERT_TRUE(WaitFor([&] { return *s; }));
     ProcessEvents();
     EXPECT_EQ(Label(3).ShownText(), QStringLiteral("Ctrl+A"));
 
     auto mdone = Answer(QStringLiteral("SelectMacroWnd"), QStringLiteral("ok_btn"), [&](QWidget* m) {
-        auto* list = m->findChild<QListWidget*>(QStringLiteral("macro_list"));
-        ASSERT_TRUE(WaitFor([&] { return list->count() > 0; }));
+        Control list = In(m, "macro_list");
+        ASSERT_TRUE(WaitFor([&] { return list.GetCount() > 0; }));
         PickComboItem(m->findChild<QComboBox*>(QStringLiteral("macro_combo")), 1);
-        list->setCurrentRow(2); // "b three", four actions
+        list.SelectItem(2); // "b three", four actions
     });
     Choose(4, "select_macro");
     ASSERT_TRUE(WaitFor([&] { return *mdone; }));
 
     Click(C(QStringLiteral("button_mode_option_2")));
     auto gdone = Answer(QStringLiteral("SelectGunWnd"), QStringLiteral("ok_btn"), [&](QWidget* m) {
-        auto* list = m->findChild<QListWidget*>(QStringLiteral("gun_list"));
-        ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
-        list->setCurrentRow(0); // "AR", three bullets
+        Control list = In(m, "gun_list");
+        ASSERT_TRUE(WaitFor([&] { return list.GetCount() == 2; }));
+        list.SelectItem(0); // "AR", three bullets
     });
     Choose(18, "select_gun");
     ASSERT_TRUE(WaitFor([&] { return *gdone; }));
