@@ -147,6 +147,8 @@ void BM_XtestKeyToWindowHandler(benchmark::State& state) {
         return;
     }
     TimedWindow window;
+    // The program's event loop has long been running when a key is pressed: so is this one.
+    QCoreApplication::processEvents();
     hook.installhook(window.Handle());
     hook.enablehook(1);
     const KeyCode a = XKeysymToKeycode(dpy, XK_a);
