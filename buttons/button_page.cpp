@@ -246,60 +246,59 @@ void CButtonPage::AssignFunction(const QString& menuItem) {
 
 bool CButtonPage::RunDialog(AssignDialog dialog, ProfileData& profile, int slot, AssignmentStep& step) {
     ui::WindowImplBase* owner = PaintMgr() ? PaintMgr()->Window() : nullptr;
-    ButtonData& b = profile.buttons[slot];
+    const ButtonData& b = profile.buttons[slot];
     RecordStore& store = *host_.store;
+    // Creates, centres and runs a dialog modally under the cover; true on OK. The selection
+    // dialogs get the pre-selection timer on their list before they run.
+    auto run = [&](ui::WindowImplBase& dlg, const QString& name) {
+        if (!CreateDialog(dlg, owner, name))
+            return false;
+        if (auto* select = dynamic_cast<CSelectItemWnd*>(&dlg))
+            select->ListControl().SetTimer(kPreselectTimer, kPreselectPeriod);
+        return WithCover([&] { return dlg.ShowModal(); }) == ui::kResultOk;
+    };
     switch (dialog) {
     case AssignDialog::Shortcut: {
         CShortcutWnd dlg(MakeKeyHook(host_.exeDirectory));
         dlg.SetModifiers(b.shortcutModifiers);
         dlg.SetKeyCode(b.shortcutKey);
-        if (!CreateDialog(dlg, owner, QStringLiteral("ShortcutWnd")))
-            return false;
-        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+        if (!run(dlg, QStringLiteral("ShortcutWnd")))
             return false;
         step = CommitShortcut(profile, slot, {dlg.KeyCode(), dlg.Modifiers()});
-        return step.result == AssignmentStep::Result::Done;
+        break;
     }
     case AssignDialog::FireClick: {
         CFireClickWnd dlg;
         dlg.SetTime(b.fireTime);
         dlg.SetDelay(b.fireDelay);
-        if (!CreateDialog(dlg, owner, QStringLiteral("ShortcutWnd")))
-            return false;
-        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+        if (!run(dlg, QStringLiteral("ShortcutWnd")))
             return false;
         step = CommitFireClick(profile, slot, {dlg.Time(), dlg.Delay()});
-        return step.result == AssignmentStep::Result::Done;
+        break;
     }
     case AssignDialog::Macro: {
         CSelectMacroWnd dlg(store.macroList);
         dlg.SetRepeatMode(b.repeatMode);
         dlg.SetChosen(b.macroIndex);
-        if (!CreateDialog(dlg, owner, QStringLiteral("SelectMacroWnd")))
-            return false;
-        dlg.ListControl().SetTimer(kPreselectTimer, kPreselectPeriod);
-        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+        if (!run(dlg, QStringLiteral("SelectMacroWnd")))
             return false;
         step = CommitMacro(profile, slot, store.macroList, {dlg.Chosen(), dlg.RepeatMode()});
-        return step.result == AssignmentStep::Result::Done;
+        break;
     }
     case AssignDialog::Gun: {
         CSelectGunWnd dlg(store.gunList);
         dlg.SetRepeatMode(b.repeatMode);
         dlg.SetChosen(b.gunIndex);
         dlg.SetColor(b.gunColor);
-        if (!CreateDialog(dlg, owner, QStringLiteral("SelectMacroWnd")))
-            return false;
-        dlg.ListControl().SetTimer(kPreselectTimer, kPreselectPeriod);
-        if (WithCover([&] { return dlg.ShowModal(); }) != ui::kResultOk)
+        if (!run(dlg, QStringLiteral("SelectMacroWnd")))
             return false;
         step = CommitGun(profile, slot, store.gunList, {dlg.Chosen(), dlg.RepeatMode(), dlg.Color()});
-        return step.result == AssignmentStep::Result::Done;
-    }
-    case AssignDialog::None:
         break;
     }
-    return false;
+    case AssignDialog::None:
+        return false;
+    }
+    return step.result == AssignmentStep::Result::Done;
 }
 
 } // namespace pl

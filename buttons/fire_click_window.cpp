@@ -1,5 +1,7 @@
 #include "buttons/fire_click_window.h"
 
+#include "settings/select_color_window.h"
+
 namespace pl {
 namespace {
 
@@ -19,24 +21,6 @@ int Limit(ui::Control& edit, int low) {
 }
 
 } // namespace
-
-long long LeadingInteger(const QString& text) {
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    long long v = 0;
-    bool any = false;
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
-        any = true;
-        if (v < 1000000)
-            v = v * 10 + (t[i].unicode() - '0');
-    }
-    if (!any)
-        return 0;
-    return negative ? -v : v;
-}
 
 void CFireClickWnd::InitWindow() {
     okBtn_ = FindControl(QStringLiteral("ok_btn"));

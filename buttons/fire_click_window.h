@@ -29,8 +29,4 @@ class CFireClickWnd : public ui::WindowImplBase {
     ui::Control okBtn_, cancelBtn_, exitBtn_, editTime_, editDelay_;
 };
 
-// The text read as a decimal integer: optional sign and leading digits; 0 when it does not start
-// with a number. Saturates instead of overflowing.
-long long LeadingInteger(const QString& text);
-
 } // namespace pl

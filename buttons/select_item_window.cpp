@@ -44,6 +44,8 @@ void CSelectItemWnd::InitWindow() {
         folders_.push_back(Q(r.folder));
         combo_.AddItem(folders_.back(), kComboItemHeight);
     }
+    // An empty library: say where items come from instead of showing an empty list.
+    FindControl(QStringLiteral("empty_hint")).SetVisible(folders_.empty());
 }
 
 void CSelectItemWnd::Notify(ui::TNotify& msg) {

@@ -19,7 +19,9 @@ class CSelectItemWnd : public ui::WindowImplBase {
     static constexpr int kPreselectTimer = 1000;
 
     void SetRepeatMode(int mode) { repeatMode_ = mode; }
-    int RepeatMode() const { return repeatMode_; }
+    // A stored mode outside the three options selects none of them and is given back as the
+    // first, so that nothing outside 0..2 reaches the mouse.
+    int RepeatMode() const { return repeatMode_ >= 0 && repeatMode_ < kRepeatOptions ? repeatMode_ : 0; }
     // The record index of the chosen item; -1 none. An index naming no record is never shown
     // as chosen, and the page treats it as no choice.
     void SetChosen(int index) { chosen_ = index; }

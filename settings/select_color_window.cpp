@@ -5,10 +5,7 @@
 #include "ui/color_palette.h"
 
 namespace pl {
-namespace {
 
-// The text read as a decimal integer: optional sign and leading digits; 0 when it does not
-// start with a number. Saturates instead of overflowing.
 long long LeadingInteger(const QString& text) {
     const QString t = text.trimmed();
     int i = 0;
@@ -26,8 +23,6 @@ long long LeadingInteger(const QString& text) {
         return 0;
     return negative ? -v : v;
 }
-
-} // namespace
 
 void CSelectColorWnd::InitWindow() {
     okBtn_ = FindControl(QStringLiteral("ok_btn"));

@@ -33,4 +33,8 @@ class CSelectColorWnd : public ui::WindowImplBase {
     ui::Control okBtn_, cancelBtn_, exitBtn_, current_, rEdit_, gEdit_, bEdit_, palette_;
 };
 
+// The text read as a decimal integer: optional sign and leading digits; 0 when it does not start
+// with a number. Saturates instead of overflowing. (The edits of this dialog and others.)
+long long LeadingInteger(const QString& text);
+
 } // namespace pl

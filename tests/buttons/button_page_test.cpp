@@ -401,6 +401,20 @@ TEST_F(ButtonPageTest, FireClickValuesStayInTheirRanges) {
     EXPECT_FALSE(C(QStringLiteral("disable_window_ver")).IsVisible());
 }
 
+TEST_F(ButtonPageTest, SelectDialogOfAnEmptyLibrarySaysSoAndKeepsTheModeInRange) {
+    Open();
+    CSelectMacroWnd dlg(wnd->store().macroList);
+    dlg.SetRepeatMode(3); // one past the options
+    ASSERT_TRUE(dlg.Create(wnd.get(), QStringLiteral("SelectMacroWnd")));
+    dlg.ShowWindow(true);
+    EXPECT_TRUE(dlg.FindControl(QStringLiteral("empty_hint")).IsVisible());
+    for (const char* r : {"repeat_1", "repeat_2", "repeat_3"})
+        EXPECT_FALSE(dlg.FindControl(QLatin1String(r)).IsSelected()) << r;
+    dlg.Close(ui::kResultOk);
+    EXPECT_EQ(dlg.RepeatMode(), 0);
+    EXPECT_EQ(dlg.Chosen(), -1);
+}
+
 class SelectDialogTest : public ButtonPageTest {
   protected:
     void SetUp() override {
