@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "macros/hook_library.h"
@@ -29,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 struct Arrivals {
     std::mutex mutex;
     std::condition_variable cv;
-    unsigned count = 0;
+    unsigned count = 0; // messages posted
+    unsigned seen = 0;  // messages the timing loop has taken
     Clock::time_point last;
     PlWindowHandle handle{this, &Arrivals::Post};
 
@@ -47,7 +49,59 @@ struct Arrivals {
     }
 };
 
-void ReportLatencies(benchmark::State& state, std::vector<double>& ms) {
+// A private X server, a connection to press keys on it, and the module loaded.
+struct Rig {
+    pl::test::XvfbServer server;
+    Display* dpy = nullptr;
+    pl::HookLibrary hook;
+
+    bool Start(benchmark::State& state) {
+        if (!server.Start()) {
+            state.SkipWithError(server.Error().c_str());
+            return false;
+        }
+        pl::test::UseDisplayForHooks(server);
+        dpy = XOpenDisplay(server.Display().c_str());
+        if (dpy == nullptr || !hook.Load(PL_BIN_DIR)) {
+            state.SkipWithError("no display connection or no module");
+            return false;
+        }
+        return true;
+    }
+    ~Rig() {
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+};
+
+// Presses and releases A in turn with XTEST; arrivalAfter(t0) waits for the next key message and
+// returns when it reached its end, or nullopt when it did not come. Reports median, p99 and worst.
+template <class WaitArrival>
+void TimeKeys(benchmark::State& state, Rig& rig, const PlWindowHandle* wnd, WaitArrival arrivalAfter) {
+    rig.hook.installhook(wnd);
+    rig.hook.enablehook(1);
+    const KeyCode a = XKeysymToKeycode(rig.dpy, XK_a);
+    std::vector<double> ms;
+    bool down = true;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        XTestFakeKeyEvent(rig.dpy, a, down, CurrentTime);
+        XFlush(rig.dpy);
+        const std::optional<Clock::time_point> arrived = arrivalAfter(t0);
+        if (!arrived) {
+            state.SkipWithError("a key press did not arrive");
+            break;
+        }
+        const double elapsed = std::chrono::duration<double, std::milli>(*arrived - t0).count();
+        ms.push_back(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        down = !down;
+    }
+    rig.hook.removehook();
+    if (!down) {
+        XTestFakeKeyEvent(rig.dpy, a, False, CurrentTime);
+        XFlush(rig.dpy);
+    }
     if (ms.empty())
         return;
     std::sort(ms.begin(), ms.end());
@@ -58,52 +112,17 @@ void ReportLatencies(benchmark::State& state, std::vector<double>& ms) {
 }
 
 void BM_XtestKeyToMessage(benchmark::State& state) {
-    pl::test::XvfbServer server;
-    if (!server.Start()) {
-        state.SkipWithError(server.Error().c_str());
+    Rig rig;
+    if (!rig.Start(state))
         return;
-    }
-    pl::test::UseDisplayForHooks(server);
-    Display* dpy = XOpenDisplay(server.Display().c_str());
-    pl::HookLibrary hook;
-    if (dpy == nullptr || !hook.Load(PL_BIN_DIR)) {
-        state.SkipWithError("no display connection or no module");
-        return;
-    }
     Arrivals arrivals;
-    hook.installhook(&arrivals.handle);
-    hook.enablehook(1);
-    const KeyCode a = XKeysymToKeycode(dpy, XK_a);
-
-    std::vector<double> ms;
-    bool down = true;
-    for (auto _ : state) {
-        unsigned before;
-        {
-            std::lock_guard<std::mutex> lock(arrivals.mutex);
-            before = arrivals.count;
-        }
-        const Clock::time_point t0 = Clock::now();
-        XTestFakeKeyEvent(dpy, a, down, CurrentTime);
-        XFlush(dpy);
+    TimeKeys(state, rig, &arrivals.handle, [&](Clock::time_point) -> std::optional<Clock::time_point> {
         std::unique_lock<std::mutex> lock(arrivals.mutex);
-        if (!arrivals.cv.wait_for(lock, std::chrono::seconds(2), [&] { return arrivals.count > before; })) {
-            state.SkipWithError("a key press did not arrive");
-            break;
-        }
-        const double elapsed = std::chrono::duration<double, std::milli>(arrivals.last - t0).count();
-        lock.unlock();
-        ms.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        down = !down;
-    }
-    hook.removehook();
-    if (!down) {
-        XTestFakeKeyEvent(dpy, a, False, CurrentTime);
-        XFlush(dpy);
-    }
-    XCloseDisplay(dpy);
-    ReportLatencies(state, ms);
+        if (!arrivals.cv.wait_for(lock, std::chrono::seconds(2), [&] { return arrivals.count > arrivals.seen; }))
+            return std::nullopt;
+        arrivals.seen = arrivals.count;
+        return arrivals.last;
+    });
 }
 BENCHMARK(BM_XtestKeyToMessage)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -126,11 +145,6 @@ class TimedWindow final : public pl::ui::WindowImplBase {
 };
 
 void BM_XtestKeyToWindowHandler(benchmark::State& state) {
-    pl::test::XvfbServer server;
-    if (!server.Start()) {
-        state.SkipWithError(server.Error().c_str());
-        return;
-    }
     if (!qApp) {
         // The toolkit draws offscreen; the hook still takes the X display's keys system-wide.
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -139,45 +153,21 @@ void BM_XtestKeyToWindowHandler(benchmark::State& state) {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }
-    pl::test::UseDisplayForHooks(server);
-    Display* dpy = XOpenDisplay(server.Display().c_str());
-    pl::HookLibrary hook;
-    if (dpy == nullptr || !hook.Load(PL_BIN_DIR)) {
-        state.SkipWithError("no display connection or no module");
+    Rig rig;
+    if (!rig.Start(state))
         return;
-    }
     TimedWindow window;
     // The program's event loop has long been running when a key is pressed: so is this one.
     QCoreApplication::processEvents();
-    hook.installhook(window.Handle());
-    hook.enablehook(1);
-    const KeyCode a = XKeysymToKeycode(dpy, XK_a);
-    std::vector<double> ms;
-    bool down = true;
-    for (auto _ : state) {
+    TimeKeys(state, rig, window.Handle(), [&](Clock::time_point t0) -> std::optional<Clock::time_point> {
         const unsigned before = window.count;
-        const Clock::time_point t0 = Clock::now();
-        XTestFakeKeyEvent(dpy, a, down, CurrentTime);
-        XFlush(dpy);
         const Clock::time_point giveUp = t0 + std::chrono::seconds(2);
         while (window.count == before && Clock::now() < giveUp)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (window.count == before) {
-            state.SkipWithError("a key press did not arrive");
-            break;
-        }
-        const double elapsed = std::chrono::duration<double, std::milli>(window.last - t0).count();
-        ms.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        down = !down;
-    }
-    hook.removehook();
-    if (!down) {
-        XTestFakeKeyEvent(dpy, a, False, CurrentTime);
-        XFlush(dpy);
-    }
-    XCloseDisplay(dpy);
-    ReportLatencies(state, ms);
+        if (window.count == before)
+            return std::nullopt;
+        return window.last;
+    });
 }
 BENCHMARK(BM_XtestKeyToWindowHandler)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -185,23 +175,15 @@ BENCHMARK(BM_XtestKeyToWindowHandler)->UseManualTime()->Iterations(2000)->Unit(b
 // its display connection, starts its thread and selects the raw events) and remove (the thread
 // ends, the connection closes). Goal: well inside one frame, 16 ms.
 void BM_InstallAndRemoveKeyboardHook(benchmark::State& state) {
-    pl::test::XvfbServer server;
-    if (!server.Start()) {
-        state.SkipWithError(server.Error().c_str());
+    Rig rig;
+    if (!rig.Start(state))
         return;
-    }
-    pl::test::UseDisplayForHooks(server);
-    pl::HookLibrary hook;
-    if (!hook.Load(PL_BIN_DIR)) {
-        state.SkipWithError(hook.LoadError().c_str());
-        return;
-    }
     Arrivals arrivals;
     for (auto _ : state) {
-        hook.installhook(&arrivals.handle);
-        hook.enablehook(1);
-        hook.removehook();
-        hook.enablehook(0);
+        rig.hook.installhook(&arrivals.handle);
+        rig.hook.enablehook(1);
+        rig.hook.removehook();
+        rig.hook.enablehook(0);
     }
 }
 BENCHMARK(BM_InstallAndRemoveKeyboardHook)->Unit(benchmark::kMillisecond);
