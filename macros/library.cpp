@@ -88,9 +88,9 @@ NameCheck CheckNameIn(const List& list, NameMode mode, std::u16string_view folde
     if (text.size() > kNameMaxChars)
         return result(LibraryStatus::NameTooLong);
     if (mode == NameMode::AddFolder || mode == NameMode::RenameFolder) {
-        if (NameExists(text, list))
+        if (library_detail::FolderTaken(list, text))
             return result(LibraryStatus::DuplicateFolder);
-    } else if (ItemExists(folder, text, list)) {
+    } else if (library_detail::ItemTaken(list, folder, text)) {
         return result(LibraryStatus::DuplicateItem);
     }
     return result(LibraryStatus::Ok);

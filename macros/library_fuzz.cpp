@@ -20,16 +20,16 @@ namespace {
 
 template <class Record> void Check(const Library<Record>& lib) {
     const auto& records = lib.Records();
-    // Names read from foreign records may fill all 50 units (no NUL); none is longer.
+    // Names read from foreign records are held to what a record stores.
     for (const auto& name : lib.FolderNames())
-        if (name.size() > kNameUnits)
+        if (name.size() > kNameMaxChars)
             Broken();
     if (lib.SelectedFolder() >= static_cast<int>(lib.FolderNames().size()) || lib.SelectedFolder() < -1)
         Broken();
     const std::u16string folder = lib.SelectedFolderName();
     for (int index : lib.Positions()) {
         const Record* r = RecordByIndex(index, records);
-        if (!r || r->isFolder != 0 || !NamesEqualNoCase(ReadName(r->folder), folder))
+        if (!r || r->isFolder != 0 || !NamesEqualNoCase(FitName(ReadName(r->folder)), folder))
             Broken();
     }
     if (lib.SelectedRow() >= static_cast<int>(lib.Positions().size()) || lib.SelectedRow() < -1)
@@ -50,6 +50,7 @@ template <class Record> void Run(uint8_t mode, std::size_t held, const uint8_t* 
     size -= held * sizeof(Record);
     const std::size_t before = records.size();
     const bool intoFolder = lib.SelectedFolder() >= 0;
+    const std::size_t foldersBefore = lib.FolderNames().size();
     const bool folderFile = (mode & 2) != 0;
     LibraryChange c = folderFile ? lib.ImportFolder(file, size, u"fuzz") : lib.ImportItem(file, size, u"fuzz");
     Check(lib);
@@ -59,10 +60,12 @@ template <class Record> void Run(uint8_t mode, std::size_t held, const uint8_t* 
             Broken();
         return;
     }
-    // A folder the import makes, and a name it gives, fit a record.
-    if (c.foldersChanged && c.folder.size() > kNameMaxChars)
+    if (lib.FolderNames().size() != foldersBefore + ((intoFolder && !folderFile) ? 0 : 1))
         Broken();
-    if (intoFolder && !folderFile && c.names.at(0).size() > kNameMaxChars)
+    // The folder and the names of an import fit a record.
+    if (c.folder.size() > kNameMaxChars)
+        Broken();
+    if (!c.names.empty() && c.names.at(0).size() > kNameMaxChars)
         Broken();
     // The imported records are the file's, but for the names the import gives them.
     if (folderFile && records.size() != before + whole)

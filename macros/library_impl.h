@@ -24,13 +24,30 @@ template <class Record> bool AnySlotHolds(const ProfileList& profiles, int index
     return false;
 }
 bool ExtensionIs(std::string_view path, std::string_view extension);
+
+// A record's name as the library sees it: read up to its NUL and held to the 49 units a record
+// stores, so that a foreign field without a NUL (50 units) matches what the library writes back.
+inline std::u16string FieldName(const NameField& field) {
+    return FitName(ReadName(field));
+}
+inline bool FieldIs(const NameField& field, std::u16string_view name) {
+    return NamesEqualNoCase(FieldName(field), FitName(name));
+}
+// Whether some record's folder field is name / some record is folder/name (markers included).
+template <class List> bool FolderTaken(const List& list, std::u16string_view name) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldIs(r->folder, name); });
+}
+template <class List> bool ItemTaken(const List& list, std::u16string_view folder, std::u16string_view name) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& r) { return FieldIs(r->folder, folder) && FieldIs(r->name, name); });
+}
 } // namespace library_detail
 
 template <class Record> void Library<Record>::Load() {
     folders_.clear();
     for (const auto& r : records_)
         if (r && r->isFolder == 1)
-            folders_.push_back(ReadName(r->folder));
+            folders_.push_back(library_detail::FieldName(r->folder));
     SelectFolder(folders_.empty() ? -1 : 0);
 }
 
@@ -59,7 +76,7 @@ template <class Record> int Library<Record>::FindFolder(std::u16string_view name
 
 template <class Record> int Library<Record>::FindRow(std::u16string_view name) const {
     for (std::size_t j = 0; j < positions_.size(); ++j)
-        if (NamesEqualNoCase(ReadName(records_[static_cast<std::size_t>(positions_[j])]->name), name))
+        if (library_detail::FieldIs(records_[static_cast<std::size_t>(positions_[j])]->name, name))
             return static_cast<int>(j);
     return -1;
 }
@@ -75,7 +92,7 @@ template <class Record> void Library<Record>::SelectFolder(int position) {
     const std::u16string& name = folders_[static_cast<std::size_t>(position)];
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const Record& r = *records_[i];
-        if (r.isFolder == 0 && NamesEqualNoCase(ReadName(r.folder), name))
+        if (r.isFolder == 0 && library_detail::FieldIs(r.folder, name))
             positions_.push_back(static_cast<int>(i));
     }
 }
@@ -124,7 +141,7 @@ template <class Record> LibraryChange Library<Record>::AddFolder(std::u16string_
         return Refuse(check.status);
     LibraryChange change;
     AppendRecord(std::make_unique<Record>(Kind::NewMarker(name)), change);
-    folders_.push_back(ReadName(records_.back()->folder));
+    folders_.push_back(library_detail::FieldName(records_.back()->folder));
     change.folder = folders_.back();
     change.folderPosition = static_cast<int>(folders_.size() - 1);
     change.foldersChanged = change.itemsChanged = true;
@@ -141,7 +158,7 @@ template <class Record> LibraryChange Library<Record>::RenameFolder(std::u16stri
         return Refuse(check.status);
     LibraryChange change;
     for (auto& r : records_)
-        if (NamesEqualNoCase(ReadName(r->folder), old))
+        if (library_detail::FieldIs(r->folder, old))
             WriteName(r->folder, newName);
     folders_[static_cast<std::size_t>(selectedFolder_)] = std::u16string(newName);
     change.listChanged = change.foldersChanged = true;
@@ -159,7 +176,7 @@ template <class Record> LibraryChange Library<Record>::DeleteFolder(int currentP
     change.folderPosition = position;
     std::vector<int> indices;
     for (std::size_t i = 0; i < records_.size(); ++i)
-        if (NamesEqualNoCase(ReadName(records_[i]->folder), change.folder))
+        if (library_detail::FieldIs(records_[i]->folder, change.folder))
             indices.push_back(static_cast<int>(i));
     RemoveRecords(indices, currentProfileIndex, change);
     change.listChanged = true; // saved even when only a marker-less entry went
@@ -181,7 +198,7 @@ template <class Record> LibraryChange Library<Record>::AddItem(std::u16string_vi
     AppendRecord(std::make_unique<Record>(Kind::NewItem(folder, name)), change);
     positions_.push_back(change.added.back());
     change.folder = folder;
-    change.names.push_back(ReadName(records_.back()->name));
+    change.names.push_back(library_detail::FieldName(records_.back()->name));
     change.row = static_cast<int>(positions_.size() - 1);
     change.itemsChanged = true;
     SelectRow(change.row);
@@ -195,8 +212,8 @@ LibraryChange Library<Record>::RenameItem(std::u16string_view newName, int curre
         return Refuse(LibraryStatus::NoSelection);
     if (Kind::kLockedKeepsName && r->locked != 0)
         return Refuse(LibraryStatus::Locked);
-    const std::u16string folder = ReadName(r->folder);
-    const NameCheck check = CheckName(NameMode::RenameItem, folder, ReadName(r->name), newName);
+    const std::u16string folder = library_detail::FieldName(r->folder);
+    const NameCheck check = CheckName(NameMode::RenameItem, folder, library_detail::FieldName(r->name), newName);
     if (check.status != LibraryStatus::Ok)
         return Refuse(check.status);
     LibraryChange change;
@@ -207,7 +224,7 @@ LibraryChange Library<Record>::RenameItem(std::u16string_view newName, int curre
     change.profilesChanged = library_detail::AnySlotHolds<Record>(profiles_, index);
     change.currentProfileChanged = Kind::UpdateButtons(profiles_, records_, index, currentProfileIndex, false);
     change.folder = folder;
-    change.names.push_back(ReadName(r->name));
+    change.names.push_back(library_detail::FieldName(r->name));
     change.row = selectedRow_;
     change.itemsChanged = true;
     return change;
@@ -240,11 +257,14 @@ LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size,
         return Refuse(LibraryStatus::FileTooShort);
     auto r = std::make_unique<Record>();
     std::memcpy(r.get(), data, sizeof(Record));
+    // A one-item file holds an item: a foreign marker flag would list it as a second folder
+    // after the next start and never as the item it was imported as.
+    r->isFolder = 0;
     LibraryChange change;
     if (selectedFolder_ >= 0) {
         const std::u16string folder = SelectedFolderName();
         const std::u16string name =
-            FreeName(baseName, [&](std::u16string_view n) { return ItemExists(folder, n, records_); });
+            FreeName(baseName, [&](std::u16string_view n) { return library_detail::ItemTaken(records_, folder, n); });
         WriteName(r->folder, folder);
         WriteName(r->name, name);
         change.folder = folder;
@@ -255,12 +275,12 @@ LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size,
         SelectRow(change.row);
     } else {
         const std::u16string folder =
-            FreeName(ReadName(r->folder), [&](std::u16string_view n) { return NameExists(n, records_); });
+            FreeName(library_detail::FieldName(r->folder), [&](std::u16string_view n) { return library_detail::FolderTaken(records_, n); });
         AppendRecord(std::make_unique<Record>(Kind::NewMarker(folder)), change);
         folders_.push_back(folder);
         WriteName(r->folder, folder);
         change.folder = folder;
-        change.names.push_back(ReadName(r->name));
+        change.names.push_back(library_detail::FieldName(r->name));
         AppendRecord(std::move(r), change);
         change.folderPosition = static_cast<int>(folders_.size() - 1);
         change.foldersChanged = true;
@@ -279,14 +299,14 @@ LibraryChange Library<Record>::ImportFolder(const uint8_t* data, std::size_t siz
         return Refuse(LibraryStatus::FileEmpty);
     LibraryChange change;
     const std::u16string folder =
-        FreeName(baseName, [&](std::u16string_view n) { return NameExists(n, records_); });
+        FreeName(baseName, [&](std::u16string_view n) { return library_detail::FolderTaken(records_, n); });
     records_.reserve(records_.size() + count);
     for (std::size_t i = 0; i < count; ++i) {
         auto r = std::make_unique<Record>();
         std::memcpy(r.get(), data + i * sizeof(Record), sizeof(Record));
         WriteName(r->folder, folder);
         if (r->isFolder == 0)
-            change.names.push_back(ReadName(r->name));
+            change.names.push_back(library_detail::FieldName(r->name));
         AppendRecord(std::move(r), change);
     }
     folders_.push_back(folder);
@@ -335,7 +355,7 @@ template <class Record> std::vector<uint8_t> Library<Record>::ExportFolderBytes(
     const std::u16string folder = SelectedFolderName();
     std::vector<uint8_t> out;
     for (const auto& rec : records_) {
-        if (!NamesEqualNoCase(ReadName(rec->folder), folder))
+        if (!library_detail::FieldIs(rec->folder, folder))
             continue;
         Record r = *rec;
         if (locked)

@@ -119,6 +119,25 @@ TYPED_TEST(LibraryTest, LoadListsFoldersFromMarkersAndItemsOfTheSelectedFolder) 
     EXPECT_EQ(this->lib.SelectedRow(), -1);
 }
 
+TYPED_TEST(LibraryTest, ForeignNamesWithoutANulAreTheFortyNineUnitsALibraryWrites) {
+    TypeParam marker = RecordKind<TypeParam>::NewMarker(u"");
+    TypeParam item = this->Item(u"", u"old");
+    for (std::size_t i = 0; i < kNameUnits; ++i)
+        marker.folder[i] = item.folder[i] = u'x';
+    this->Push(marker);
+    this->Push(item);
+    this->lib.Load();
+    const std::u16string fitted(kNameMaxChars, u'x');
+    EXPECT_EQ(this->lib.FolderNames(), std::vector<std::u16string>{fitted});
+    EXPECT_EQ(this->lib.Positions(), std::vector<int>{1});
+    // An import into it stays in it after the next load, and its name is not taken twice.
+    const auto file = Bytes(this->Item(u"y", u"z"));
+    ASSERT_TRUE(this->lib.ImportItem(file.data(), file.size(), u"new").ok());
+    EXPECT_EQ(this->lib.AddFolder(fitted).status, LibraryStatus::DuplicateFolder);
+    this->lib.Load();
+    EXPECT_EQ(this->lib.Positions(), (std::vector<int>{1, 2}));
+}
+
 TYPED_TEST(LibraryTest, ImportingOneFileThreeTimesIntoAFolderNumbersTheNames) {
     using K = KindCase<TypeParam>;
     this->Marker(u"A");
@@ -209,6 +228,17 @@ TYPED_TEST(LibraryTest, ImportSizeRules) {
     EXPECT_STREQ(c.messageKey, RecordKind<TypeParam>::Names().fileTooShortText);
     EXPECT_FALSE(c.listChanged);
     EXPECT_EQ(this->records.size(), 1u);
+    // A foreign marker flag in an item file: imported as an item all the same.
+    TypeParam marked = this->Item(u"A", u"m", 0x22);
+    marked.isFolder = 1;
+    const auto markedBytes = Bytes(marked);
+    ASSERT_TRUE(this->lib.ImportItem(markedBytes.data(), markedBytes.size(), u"flag").ok());
+    EXPECT_EQ(this->records.back()->isFolder, 0);
+    this->lib.Load();
+    EXPECT_EQ(this->lib.FolderNames().size(), 1u);
+    EXPECT_EQ(this->lib.Positions().size(), 1u);
+    this->records.pop_back();
+    this->lib.Load();
     // A longer one uses its first record.
     std::vector<uint8_t> longer = one;
     longer.resize(one.size() * 2 + 7, 0x99);
