@@ -79,6 +79,7 @@ void XvfbServer::Stop() {
     int status;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+    display_.clear();
 }
 
 void UseDisplayForHooks(const XvfbServer& server) {

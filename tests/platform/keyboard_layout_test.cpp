@@ -65,13 +65,14 @@ TEST(XkbKeyboardLayout, SystemLayoutFollowsTheDisplaysKeymap) {
     ASSERT_EQ(std::system(("setxkbmap -display " + server.Display() + " us").c_str()), 0);
     EXPECT_EQ(KeyCodeOf(0x41, *CreateX11KeyboardLayout(nullptr)), 4) << "a new layout sees the change";
     server.Stop();
+    // Its number may already belong to another test's server: never connect to it again.
+    unsetenv("DISPLAY");
 
     // No display: the layout the session names, else the US table.
     EXPECT_EQ(CreateX11KeyboardLayout(nullptr), nullptr);
     setenv("XKB_DEFAULT_LAYOUT", "fr", 1);
     EXPECT_EQ(KeyCodeOf(0x41, *CreateSystemKeyboardLayout()), 20);
     unsetenv("XKB_DEFAULT_LAYOUT");
-    unsetenv("DISPLAY");
 }
 
 } // namespace
