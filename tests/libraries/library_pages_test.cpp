@@ -19,6 +19,7 @@
 #include "macros/macro_page.h"
 #include "storage/names.h"
 #include "tests/app/main_window_fixture.h"
+#include "ui/toolkit.h"
 
 namespace pl {
 namespace {
@@ -314,9 +315,12 @@ TYPED_TEST(LibraryPagesTest, DeleteAsksAndOnlyAConfirmationDeletes) {
     EXPECT_EQ(this->Rows().size(), 3u);
     EXPECT_EQ(this->Stored().size(), 6u);
 
+    bool covered = false;
+    this->boxes.WhileNextOpen([&] { covered = this->Covered(); });
     this->boxes.Answer({1});
     this->Click(this->names.deleteItemButton);
     ASSERT_TRUE(WaitUntil([&] { return this->Rows().size() == 2; }));
+    EXPECT_TRUE(covered) << "the cover is shown while the box is open";
     EXPECT_EQ(this->Rows(), (std::vector<QString>{"Spray", "Tap"}));
     EXPECT_EQ(this->List().GetCurSel(), 0) << "the neighbour is selected";
     EXPECT_EQ(this->Page()->GetLibrary().SelectedItem(), 1);
@@ -333,6 +337,60 @@ TYPED_TEST(LibraryPagesTest, DeleteAsksAndOnlyAConfirmationDeletes) {
     EXPECT_EQ(this->Combo().GetCurSel(), 0);
     EXPECT_EQ(this->Rows(), (std::vector<QString>{"Copy"}));
     EXPECT_EQ(this->Stored().size(), 2u);
+
+    // Deleting the only item empties the list and leaves no current record.
+    this->List().SelectItem(0);
+    EXPECT_EQ(this->C(this->names.itemNameEdit).GetText(), QStringLiteral("Copy"));
+    this->Click(this->names.deleteItemButton);
+    ASSERT_TRUE(WaitUntil([&] { return this->Rows().empty(); }));
+    EXPECT_EQ(this->Page()->GetLibrary().Current(), nullptr);
+    EXPECT_EQ(this->List().GetCurSel(), -1);
+    EXPECT_TRUE(this->C(this->names.itemNameEdit).GetText().isEmpty());
+    EXPECT_EQ(this->Stored().size(), 1u);
+}
+
+// The editor seam: an editor given to the page hears which record to show and gets the
+// notifications of its own controls (here a button placed in the editor's container).
+class RecordingEditor : public ILibraryEditor {
+  public:
+    void Init() override { ++inits; }
+    void ShowRecord(int index) override { shown.push_back(index); }
+    void RecordRenamed() override { ++renamed; }
+    void Notify(ui::TNotify& msg) override {
+        if (msg.type == QLatin1String(ui::notify::kClick))
+            clicks.push_back(msg.sender);
+    }
+    int inits = 0, renamed = 0;
+    std::vector<int> shown;
+    std::vector<QString> clicks;
+};
+
+TYPED_TEST(LibraryPagesTest, TheEditorHearsSelectionsAndItsOwnControls) {
+    auto owned = std::make_unique<RecordingEditor>();
+    RecordingEditor* editor = owned.get();
+    this->Page()->SetEditor(std::move(owned));
+    EXPECT_EQ(editor->inits, 1);
+    EXPECT_EQ(editor->shown, (std::vector<int>{-1}));
+    this->List().SelectItem(2);
+    this->Combo().SelectItem(1);
+    this->List().SelectItem(0);
+    EXPECT_EQ(editor->shown, (std::vector<int>{-1, 5, -1, 4}));
+
+    const std::string box = std::is_same_v<TypeParam, MacroData> ? "macro_editor_box" : "gun_editor_box";
+    QWidget* container = this->C(box.c_str()).widget();
+    ASSERT_NE(container, nullptr);
+    auto* probe = new QPushButton(container);
+    probe->setObjectName(QStringLiteral("probe_btn"));
+    ui::WireControls(probe);
+    probe->click();
+    this->Click(this->names.folderMenuButton);
+    EXPECT_EQ(editor->clicks, (std::vector<QString>{"probe_btn"})) << "the library's own clicks stay with it";
+
+    NameDialogDriver d(this->boxes, [this] { return this->Covered(); });
+    d.Then({QStringLiteral("Clipboard")});
+    this->MenuWithNameDialog(this->names.renameItemItem, d);
+    EXPECT_EQ(editor->renamed, 1);
+    EXPECT_EQ(this->Rows(), (std::vector<QString>{"Clipboard"}));
 }
 
 TYPED_TEST(LibraryPagesTest, ImportAndExportThroughTheFileDialogs) {
