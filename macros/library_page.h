@@ -8,6 +8,8 @@
 // The editor half (the seam for the editor issues):
 //  - The page's skin lays the editor out as named, empty containers (see res/macropage.xml and
 //    res/gunpage.xml); the editor's controls go inside them.
+//  - The page's widgets (its skin, and so the editor's containers) are built when the page is
+//    first shown; the editor's Init runs then (or at SetEditor when the page is built already).
 //  - An editor is an ILibraryEditor given to the page with SetEditor (the page owns it). The
 //    page calls ShowRecord(index) whenever the record the editor works on changes: an item was
 //    selected, added or imported (its record index), or the folder changed, the last item went,
@@ -21,6 +23,7 @@
 //  - Saving: SaveRecords() writes macro.bin / gun.bin; ButtonsChanged() makes the button page
 //    redraw (message 1127), as the editor's write-back needs after UpdateMacroButtons /
 //    UpdateGunButtons returned true.
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
@@ -72,6 +75,10 @@ template <class Record> class LibraryPage : public ui::Page {
 
     void Init() override;
     void ShowProfile() override;
+    // Builds the page's widgets now (done when the page is first shown, or by the first
+    // operation); nothing happens when they exist.
+    void Build();
+    bool Built() const { return initialised_; }
 
     // The editor half (see above). The page owns it.
     void SetEditor(std::unique_ptr<ILibraryEditor> editor);
@@ -130,6 +137,7 @@ template <class Record> class LibraryPage : public ui::Page {
     Library<Record> library_;
     std::unique_ptr<ILibraryEditor> editor_;
     bool initialised_ = false;
+    std::unique_ptr<QObject> firstShow_;
     QString shownName_; // what the page put into the item name edit
     ui::Control combo_, list_, nameEdit_;
     ui::Control addFolderBtn_, deleteFolderBtn_, folderMenuBtn_, addItemBtn_, deleteItemBtn_, itemMenuBtn_;

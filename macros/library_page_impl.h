@@ -1,6 +1,7 @@
 #pragma once
 // Member definitions of LibraryPage<Record>; included only where a kind is instantiated
 // (macros/macro_page.cpp, guns/gun_page.cpp).
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -41,8 +42,43 @@ LibraryPage<Record>::LibraryPage(QString name, QString container, QString skin, 
 
 template <class Record> LibraryPage<Record>::~LibraryPage() = default;
 
+namespace library_page_detail {
+// Runs a function once, when the watched widget is first shown.
+class FirstShow : public QObject {
+  public:
+    FirstShow(QWidget* w, std::function<void()> fn) : fn_(std::move(fn)) { w->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && fn_) {
+            o->removeEventFilter(this);
+            auto fn = std::move(fn_);
+            fn_ = {};
+            fn();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> fn_;
+};
+} // namespace library_page_detail
+
 template <class Record> void LibraryPage<Record>::Init() {
+    // Load: folders from the markers, the first one selected. The page's widgets are built when
+    // it is first shown, so that start-up does not pay for them.
+    library_.Load();
+    QWidget* box = FindControl(container_).widget();
+    if (box && !box->isVisible()) {
+        firstShow_ = std::make_unique<library_page_detail::FirstShow>(box, [this] { Build(); });
+        return;
+    }
+    Build();
+}
+
+template <class Record> void LibraryPage<Record>::Build() {
     using library_page_detail::Q;
+    if (initialised_)
+        return;
+    firstShow_.reset();
     LoadSkinIntoContainer();
     const LibraryNames& names = library_.Names();
     combo_ = FindControl(Q(names.combo));
@@ -55,8 +91,6 @@ template <class Record> void LibraryPage<Record>::Init() {
     deleteItemBtn_ = FindControl(Q(names.deleteItemButton));
     itemMenuBtn_ = FindControl(Q(names.itemMenuButton));
     nameEdit_.SetMaxChar(49);
-    // Load: folders from the markers, the first one selected.
-    library_.Load();
     FillCombo();
     FillList();
     initialised_ = true;
@@ -66,7 +100,7 @@ template <class Record> void LibraryPage<Record>::Init() {
 }
 
 template <class Record> void LibraryPage<Record>::ShowProfile() {
-    if (editor_)
+    if (editor_ && initialised_)
         editor_->ShowProfile();
 }
 
@@ -144,6 +178,7 @@ template <class Record> bool LibraryPage<Record>::HandleLibrary(ui::TNotify& msg
 }
 
 template <class Record> void LibraryPage<Record>::MenuCommand(const QString& name) {
+    Build();
     const LibraryNames& names = library_.Names();
     const QString n = name.toLower();
     auto is = [&n](const char* item) { return n == QLatin1String(item); };
