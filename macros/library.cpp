@@ -122,8 +122,7 @@ std::u16string FileBaseName(std::string_view path) {
     return Utf8ToUtf16(file);
 }
 
-namespace library_detail {
-bool ExtensionIs(std::string_view path, std::string_view extension) {
+bool HasExtension(std::string_view path, std::string_view extension) {
     const std::size_t slash = path.find_last_of('/');
     const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = file.find_last_of('.');
@@ -134,7 +133,6 @@ bool ExtensionIs(std::string_view path, std::string_view extension) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }
-} // namespace library_detail
 
 SlotRenumbering RenumberSlots(ProfileList& profiles, int32_t ButtonData::*indexField, std::span<const int> removed,
                               int currentProfileIndex) {

@@ -147,6 +147,8 @@ template <class Taken> std::u16string FreeName(std::u16string_view base, Taken&&
 std::u16string ShortenName(std::u16string_view name, std::size_t maxUnits);
 // The file name of path without directory and extension (UTF-8 path, UTF-16 result).
 std::u16string FileBaseName(std::string_view path);
+// Whether the file name of path ends in "." + extension, letter case aside.
+bool HasExtension(std::string_view path, std::string_view extension);
 
 // After records were removed from a list (removed: their indices before the removal), makes
 // the button slots of every profile follow: a slot whose index field named a removed record

@@ -23,8 +23,6 @@ template <class Record> bool AnySlotHolds(const ProfileList& profiles, int index
     }
     return false;
 }
-bool ExtensionIs(std::string_view path, std::string_view extension);
-
 // A record's name as the library sees it: read up to its NUL and held to the 49 units a record
 // stores, so that a foreign field without a NUL (50 units) matches what the library writes back.
 inline std::u16string FieldName(const NameField& field) {
@@ -333,7 +331,7 @@ template <class Record> LibraryChange Library<Record>::ImportFolderFile(const st
 }
 
 template <class Record> LibraryChange Library<Record>::ImportFile(const std::string& path) {
-    if (library_detail::ExtensionIs(path, Names().folderExtension))
+    if (HasExtension(path, Names().folderExtension))
         return ImportFolderFile(path);
     return ImportItemFile(path);
 }

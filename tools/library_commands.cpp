@@ -195,18 +195,10 @@ template <class Record> void List(const Options& o) {
     Print(out);
 }
 
-bool ExtensionIs(const std::string& path, const std::string& ext) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return strcasecmp(path.c_str() + dot + 1, ext.c_str()) == 0;
-}
-
 template <class Record>
 void Import(const Options& o, const std::string& file, const std::optional<std::string>& folder) {
     const LibraryNames& n = RecordKind<Record>::Names();
-    const bool one = ExtensionIs(file, n.itemExtension), many = ExtensionIs(file, n.folderExtension);
+    const bool one = HasExtension(file, n.itemExtension), many = HasExtension(file, n.folderExtension);
     if (!one && !many)
         Fail(file + ": the file's extension must be ." + n.itemExtension + " or ." + n.folderExtension);
     Session<Record> s(o, true);

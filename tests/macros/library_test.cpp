@@ -586,10 +586,14 @@ TEST(FreeName, EndsWhenManyNamesAreTaken) {
     EXPECT_EQ(taken[100], std::u16string(45, u'z') + u"_100");
 }
 
-TEST(FileBaseName, StripsDirectoryAndLastExtension) {
+TEST(FileNames, BaseNameAndExtension) {
     EXPECT_EQ(FileBaseName("/a/b.c/Fire.mbin"), u"Fire");
     EXPECT_EQ(FileBaseName("Set.v1.MBINS"), u"Set.v1");
     EXPECT_EQ(FileBaseName("/x/noext"), u"noext");
+    EXPECT_TRUE(HasExtension("/a/Set.MbInS", "mbins"));
+    EXPECT_FALSE(HasExtension("/a.mbins/Set", "mbins"));
+    EXPECT_FALSE(HasExtension("Set.mbins.bak", "mbins"));
+    EXPECT_FALSE(HasExtension("Set.mbin", "mbins"));
 }
 
 } // namespace
