@@ -31,31 +31,65 @@ void ClearAndWriteName(NameField& field, std::u16string_view name) {
     WriteName(field, name);
 }
 
-char16_t FoldCase(char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-        return c + 32;
-    if (c < 0xC0)
-        return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 32; // Latin-1
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
-        return c + 32; // Greek
-    if (c >= 0x410 && c <= 0x42F)
-        return c + 32; // Cyrillic
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 80;
-    if (c >= 0xFF21 && c <= 0xFF3A)
-        return c + 32; // full-width Latin
+namespace {
+
+struct Folding {
+    char32_t from, to;
+};
+constexpr Folding kFoldings[] = {
+#include "case_folding_table.inc"
+};
+
+// The code point at s[i] and how many units it takes (a lone surrogate stands for itself).
+char32_t CodePointAt(std::u16string_view s, std::size_t i, std::size_t* units) {
+    const char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        *units = 2;
+        return 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+    }
+    *units = 1;
     return c;
 }
 
+void AppendCodePoint(std::u16string& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
+} // namespace
+
+char32_t FoldCase(char32_t c) {
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    const auto* end = std::end(kFoldings);
+    const auto* it = std::lower_bound(std::begin(kFoldings), end, c,
+                                      [](const Folding& f, char32_t v) { return f.from < v; });
+    return it != end && it->from == c ? it->to : c;
+}
+
+std::u16string FoldName(std::u16string_view name) {
+    std::u16string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0, n = 0; i < name.size(); i += n)
+        AppendCodePoint(out, FoldCase(CodePointAt(name, i, &n)));
+    return out;
+}
+
 bool NamesEqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i]))
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t n = 0, m = 0;
+        if (FoldCase(CodePointAt(a, i, &n)) != FoldCase(CodePointAt(b, j, &m)))
             return false;
-    return true;
+        i += n;
+        j += m;
+    }
+    return i == a.size() && j == b.size();
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {

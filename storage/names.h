@@ -20,8 +20,14 @@ void ClearAndWriteName(NameField& field, std::u16string_view name);
 // Shortens a name to what a record can hold (49 units, never splitting a surrogate pair).
 std::u16string FitName(std::u16string_view name);
 
+// Names are equal without regard to case when their code points are equal after the simple case
+// folding of Unicode (every script, "Ā" = "ā", "Ł" = "ł", "ẞ" = "ß"). Unpaired surrogates compare
+// as they are.
 bool NamesEqualNoCase(std::u16string_view a, std::u16string_view b);
-char16_t FoldCase(char16_t c);
+// The simple case folding of one code point (itself when it has none).
+char32_t FoldCase(char32_t c);
+// The name with every code point folded (for keys and sorting that must agree with the above).
+std::u16string FoldName(std::u16string_view name);
 
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);

@@ -48,3 +48,36 @@ TEST(Names, CaseInsensitiveComparison) {
     EXPECT_FALSE(pl::NamesEqualNoCase(u"Work", u"Works"));
     EXPECT_FALSE(pl::NamesEqualNoCase(u"\u00d7", u"\u00f7"));  // multiplication and division signs
 }
+
+TEST(Names, CaseFoldingCoversEveryScript) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        bool equal;
+    } cases[] = {
+        {u"\u0100", u"\u0101", true},               // Latin Extended-A: A with macron
+        {u"\u0141\u00f3d\u017a", u"\u0142\u00d3D\u0179", true}, // Polish
+        {u"\u0130", u"i", false},                   // dotted capital I folds only with full folding
+        {u"\u1e9e", u"\u00df", true},               // capital sharp s
+        {u"\u03a3", u"\u03c2", true},               // sigma and final sigma
+        {u"\u0531", u"\u0561", true},               // Armenian
+        {u"\u10a0", u"\u2d00", true},               // Georgian
+        {u"\u13f8", u"\u13f0", true},               // Cherokee small letter folds to the capital
+        {u"\u212a", u"k", true},                    // Kelvin sign
+        {u"\U00010400", u"\U00010428", true},        // Deseret, outside the BMP
+        {u"\U00010400", u"\u0400", false},
+        {u"\xd801", u"\xd801", true},               // a lone surrogate is itself
+        {u"\xd801x", u"\xd801X", true},
+        {u"\U0001E900", u"\U0001E922", true},        // Adlam
+        {u"ab", u"a", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(pl::Utf16ToUtf8(k.a));
+        EXPECT_EQ(pl::NamesEqualNoCase(k.a, k.b), k.equal);
+        EXPECT_EQ(pl::NamesEqualNoCase(k.b, k.a), k.equal);
+        EXPECT_EQ(pl::FoldName(k.a) == pl::FoldName(k.b), k.equal);
+    }
+    EXPECT_EQ(pl::FoldCase(U'\u0141'), U'\u0142');
+    EXPECT_EQ(pl::FoldCase(U'\u0142'), U'\u0142');
+    EXPECT_EQ(pl::FoldCase(U'7'), U'7');
+}
