@@ -106,12 +106,15 @@ CMainWnd::~CMainWnd() {
         PM().RemoveVirtualWnd(p->Name());
     tray_.Delete();
     menu_.reset();
-    if (dpiPopup_) {
-        // Its window is a child of ours: delete it while both still exist.
-        dpiPopup_->SetOnGone({});
-        delete dpiPopup_;
-        dpiPopup_ = nullptr;
+    // The popups' windows are children of ours: delete them while both still exist.
+    if (dpiPopup_)
+        closingPopups_.push_back(dpiPopup_);
+    dpiPopup_ = nullptr;
+    for (CDPIMsg* popup : closingPopups_) {
+        popup->SetOnGone({});
+        delete popup;
     }
+    closingPopups_.clear();
     // The worker may be in the middle of an upload: let it finish before the device goes away.
     if (worker_)
         worker_->Stop();
@@ -339,7 +342,8 @@ void CMainWnd::Notify(ui::TNotify& msg) {
     else if (msg.type == QLatin1String(ui::notify::kItemSelect) &&
              msg.sender == QLatin1String("profile_combo"))
         strip_->Select(static_cast<int>(msg.wParam));
-    else if (msg.type == QLatin1String(ui::notify::kKillFocus) &&
+    else if ((msg.type == QLatin1String(ui::notify::kKillFocus) ||
+              msg.type == QLatin1String(ui::notify::kReturn)) &&
              msg.sender == QLatin1String("edit_profile_name"))
         strip_->Rename();
 }
@@ -436,6 +440,7 @@ void CMainWnd::ShowDpiPopup(int level) {
     popup->SetOnGone([this, popup] {
         if (dpiPopup_ == popup)
             dpiPopup_ = nullptr;
+        std::erase(closingPopups_, popup);
     });
     if (!popup->Create(this, QStringLiteral("DPIWnd"),
                        ui::kWindowTool | ui::kWindowTopmost | ui::kWindowNoActivate)) {
@@ -445,6 +450,18 @@ void CMainWnd::ShowDpiPopup(int level) {
     }
     dpiPopup_ = popup;
     popup->ShowWindow(true, false);
+}
+
+// A closed popup counts as gone at once: a change that comes before its queued destruction
+// shows a new one.
+void CMainWnd::CloseDpiPopup() {
+    KillWindowTimer(kDpiPopupTimer);
+    CDPIMsg* popup = dpiPopup_;
+    if (!popup)
+        return;
+    dpiPopup_ = nullptr;
+    closingPopups_.push_back(popup);
+    popup->Close();
 }
 
 void CMainWnd::OnUploadsDone() {
@@ -471,11 +488,8 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
         handled = true;
         break;
     case ui::kWmTimer:
-        if (wparam == kDpiPopupTimer) {
-            KillWindowTimer(kDpiPopupTimer);
-            if (dpiPopup_)
-                dpiPopup_->Close();
-        }
+        if (wparam == kDpiPopupTimer)
+            CloseDpiPopup();
         break;
     case ui::kMsgTrayIcon:
         if (lparam == ui::kTrayLeftButtonUp)

@@ -111,6 +111,7 @@ class CMainWnd : public ui::WindowImplBase {
     void OpenDevice();
     void CheckPermission();
     void OnUploadsDone();
+    void CloseDpiPopup();
 
     std::string exeDir_;
     Config config_;
@@ -126,6 +127,7 @@ class CMainWnd : public ui::WindowImplBase {
     ui::TrayIcon tray_;
     std::unique_ptr<ui::MenuWnd> menu_;
     CDPIMsg* dpiPopup_ = nullptr;
+    std::vector<CDPIMsg*> closingPopups_; // closed, their destruction queued
     bool updaterStarted_ = false;
     std::mutex uiJobsMutex_;
     std::vector<std::function<void()>> uiJobs_; // from the worker, run on this thread

@@ -19,6 +19,10 @@ struct SuppressNotify {
     ~SuppressNotify();
 };
 
+// The window is closing: its focused control (or the one that kept the focus while another
+// window was active) reports killfocus now, while its notifications still reach the window.
+void ReleaseFocus(QWidget* window);
+
 // Text lookup rules shared by the loader and the facade.
 bool TakesLookup(const QWidget* w); // the kind shows keys (labels, buttons, ...)
 bool LookupOn(const QWidget* w);    // kind and not switched off

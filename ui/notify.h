@@ -19,7 +19,11 @@ inline constexpr char kValueChanged[] = "valuechanged";         // slider releas
 inline constexpr char kMoveValueChanged[] = "movevaluechanged"; // slider dragged: wparam = value
 inline constexpr char kCheckClick[] = "checkclick";             // check box toggled by the user: wparam = 0/1
 inline constexpr char kTextChanged[] = "textchanged";           // edit text typed by the user (not SetText)
+inline constexpr char kReturn[] = "return"; // Enter pressed in an edit
 inline constexpr char kSetFocus[] = "setfocus";
+// Focus moved from the control to another one, or its window closed. A popup opening over the
+// control (its own context menu) or another window becoming active is not a focus change: the
+// control raises nothing then, and nothing either when the focus comes back to it.
 inline constexpr char kKillFocus[] = "killfocus";
 inline constexpr char kMouseEnter[] = "mouseenter";
 inline constexpr char kMouseLeave[] = "mouseleave";

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QImageReader>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -40,6 +41,7 @@ constexpr char kSinkProperty[] = "pl_sink";
 constexpr char kKeyProperty[] = "pl_textkey";
 constexpr char kTipKeyProperty[] = "pl_tipkey";
 constexpr char kWiredProperty[] = "pl_wired";
+constexpr char kFocusHeldProperty[] = "pl_focusheld"; // lost the focus to a popup or another window
 
 INotifySink* SinkOf(QWidget* w, QString* virtualWnd) {
     for (QWidget* p = w; p; p = p->parentWidget()) {
@@ -68,11 +70,25 @@ class EventNotifier : public QObject {
             detail::Raise(w, notify::kMouseLeave);
             break;
         case QEvent::FocusIn:
+            // Back from a popup or another window: the control never lost it as far as the
+            // program is concerned.
+            if (w->property(kFocusHeldProperty).isValid()) {
+                w->setProperty(kFocusHeldProperty, QVariant());
+                break;
+            }
             detail::Raise(w, notify::kSetFocus);
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            const bool windowShown = w->window() && w->window()->isVisible();
+            if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && windowShown)) {
+                w->setProperty(kFocusHeldProperty, true);
+                break;
+            }
+            w->setProperty(kFocusHeldProperty, QVariant());
             detail::Raise(w, notify::kKillFocus);
             break;
+        }
         default:
             break;
         }
@@ -229,6 +245,7 @@ void WireOne(QWidget* w) {
                          });
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textEdited, e, [e] { detail::Raise(e, notify::kTextChanged); });
+        QObject::connect(e, &QLineEdit::returnPressed, e, [e] { detail::Raise(e, notify::kReturn); });
     } else if (auto* p = qobject_cast<ColorPalette*>(w)) {
         QObject::connect(p, &ColorPalette::colorChanged, p,
                          [p](uint32_t c) { detail::Raise(p, notify::kColorChanged, c, intptr_t(c)); });
@@ -311,6 +328,20 @@ QString RawText(const QWidget* w) {
 void ShowKeyText(QWidget* w, const QString& key) {
     w->setProperty(kKeyProperty, key);
     RawSetText(w, GetText(key));
+}
+
+void ReleaseFocus(QWidget* window) {
+    if (!window)
+        return;
+    QWidget* f = window->focusWidget();
+    if (!f)
+        return;
+    if (f->property(kFocusHeldProperty).isValid()) {
+        f->setProperty(kFocusHeldProperty, QVariant());
+        Raise(f, notify::kKillFocus);
+    } else if (f->hasFocus()) {
+        f->clearFocus(); // a focus-out of reason "other": killfocus
+    }
 }
 
 void RefreshAllTexts() {

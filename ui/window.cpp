@@ -16,6 +16,7 @@
 #include <QtWidgets/QWidget>
 #include <mutex>
 
+#include "ui/internal.h"
 #include "ui/toolkit.h"
 
 namespace pl::ui {
@@ -371,6 +372,7 @@ void WindowImplBase::Close(int result) {
         return;
     closed_ = true;
     result_ = result;
+    detail::ReleaseFocus(host_);
     host_->hide();
     if (modalLoop_) {
         modalLoop_->exit(result);

@@ -112,6 +112,9 @@ class WindowImplBase : public CNotifyPump, public INotifySink {
     // result given to Close. The window is destroyed when it returns.
     int ShowModal();
     bool IsModalRunning() const { return modalLoop_ != nullptr; }
+    // True from Close until the window is destroyed (the destruction is queued): the window is
+    // no longer shown and takes no more updates.
+    bool IsClosing() const { return closed_ && host_ != nullptr; }
     void Close(int result = kResultOk);
     int Result() const { return result_; }
 

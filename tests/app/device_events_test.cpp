@@ -67,6 +67,33 @@ TEST_F(DeviceEventsTest, WindowClosesWithThePopupOpen) {
         EXPECT_NE(w->objectName(), QStringLiteral("DPIWnd"));
 }
 
+TEST_F(DeviceEventsTest, DpiChangeRightAfterThePopupClosedShowsANewOne) {
+    Start();
+    wnd->PostMessage(ui::kMsgDpiPopup, 0, 40);
+    ASSERT_TRUE(WaitUntil([&] { return wnd->dpiPopup() != nullptr; }));
+    CDPIMsg* first = wnd->dpiPopup();
+    // Timer 52 closes the popup; a change comes before the closed popup is destroyed.
+    wnd->SendMessage(ui::kWmTimer, kDpiPopupTimer, 0);
+    wnd->SendMessage(ui::kMsgDpiPopup, 0, 60);
+    const QString expected = QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, 60));
+    test::Pump(50);
+    ASSERT_NE(wnd->dpiPopup(), nullptr);
+    EXPECT_NE(wnd->dpiPopup(), first);
+    EXPECT_EQ(PopupText(), expected);
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("DPIWnd") && w->isVisible())
+            ++shown;
+    EXPECT_EQ(shown, 1);
+    // The window may go while the old one is still being destroyed.
+    wnd->SendMessage(ui::kWmTimer, kDpiPopupTimer, 0);
+    wnd->SendMessage(ui::kMsgDpiPopup, 0, 40);
+    wnd.reset();
+    test::Pump(50);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("DPIWnd"));
+}
+
 TEST_F(DeviceEventsTest, ReportRateAndButtonSet) {
     Start();
     std::vector<int> rates, sets;
