@@ -102,6 +102,8 @@ int ReportChannel::SendReport(FeatureReport report) {
     if (key_.enabled)
         ScrambleReport(report, key_.key);
     const int result = device_.SetFeature(report.data(), 8);
+    if (result == 0)
+        refused_.fetch_add(1);
     if (rule.ms > 0 && (!rule.onlyIfSent || result != 0))
         clock_.SleepMs(rule.ms);
     return result;
@@ -119,6 +121,8 @@ int ReportChannel::ReadReport(FeatureReport& block) {
 int ReportChannel::SendFrame(const Frame& frame, FrameKind kind) {
     Frame copy = frame;
     const int result = device_.WriteUSB(copy.data(), 32);
+    if (result == 0)
+        refused_.fetch_add(1);
     switch (kind) {
     case FrameKind::ColourTable:
         clock_.SleepMs(20);

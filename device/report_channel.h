@@ -2,6 +2,7 @@
 // 8-byte feature reports and 32-byte frames: checksum, link scrambling, and the waits that pace
 // the device. Sleeps go through IClock so tests and the trace record waits instead of sleeping.
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "device/device_functions.h"
@@ -55,6 +56,8 @@ class ReportChannel {
     int ReadReport(FeatureReport& block);
     int SendFrame(const Frame& frame, FrameKind kind);
     void Wait(int ms) { clock_.SleepMs(ms); }
+    // Reports and frames the device refused (SetFeature or WriteUSB returned 0) so far.
+    int Refused() const { return refused_.load(); }
 
     IDeviceFunctions& device() { return device_; }
     const LinkKey& key() const { return key_; }
@@ -70,6 +73,7 @@ class ReportChannel {
     IDeviceFunctions& device_;
     LinkKey key_;
     IClock& clock_;
+    std::atomic<int> refused_{0};
 };
 
 } // namespace pl

@@ -56,6 +56,11 @@ std::vector<std::unique_ptr<ProfileData>> UploadWorker::TakeFinished() {
     return std::move(finished_);
 }
 
+UploadResult UploadWorker::LastResult() {
+    std::lock_guard<std::mutex> lock(finishedMutex_);
+    return lastResult_;
+}
+
 void UploadWorker::Run() {
     for (;;) {
         ThreadMessage m = queue_.Get();
@@ -79,13 +84,19 @@ void UploadWorker::Handle(ThreadMessage& m) {
     if (steps_.applyPointerSettings)
         steps_.applyPointerSettings(profile, *applied_);
     std::memcpy(applied_.get(), &profile, sizeof(ProfileData));
-    if (deviceState_.load() == 1 && steps_.uploadProfile)
-        steps_.uploadProfile(profile);
+    UploadResult result;
+    if (deviceState_.load() == 1 && steps_.uploadProfile) {
+        result.refused = steps_.uploadProfile(profile);
+        result.outcome = result.refused > 0 ? UploadOutcome::Refused : UploadOutcome::Written;
+    } else {
+        result.outcome = UploadOutcome::NotConnected;
+    }
     {
         auto done = std::make_unique<ProfileData>();
         std::memcpy(done.get(), &profile, sizeof(ProfileData));
         std::lock_guard<std::mutex> lock(finishedMutex_);
         finished_.push_back(std::move(done));
+        lastResult_ = result;
     }
     pending_.fetch_sub(1);
     if (notifyDone_)

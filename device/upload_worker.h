@@ -19,11 +19,20 @@
 
 namespace pl {
 
+// How an upload ended, for the user: written into the mouse, saved only (no mouse connected), or
+// refused by the mouse (some of its reports or frames were not taken).
+enum class UploadOutcome { Written, NotConnected, Refused };
+struct UploadResult {
+    UploadOutcome outcome = UploadOutcome::Written;
+    int refused = 0; // transfers the mouse refused
+};
+
 struct UploadSteps {
     // Applies the pointer settings of `profile` that differ from `applied` (the last applied copy).
     std::function<void(const ProfileData& profile, const ProfileData& applied)> applyPointerSettings;
-    // Writes the profile into the mouse. Called only while the device state is 1.
-    std::function<void(const ProfileData& profile)> uploadProfile;
+    // Writes the profile into the mouse and returns how many transfers the mouse refused (0: all
+    // taken). Called only while the device state is 1.
+    std::function<int(const ProfileData& profile)> uploadProfile;
 };
 
 class UploadWorker {
@@ -52,6 +61,8 @@ class UploadWorker {
 
     // The profiles whose upload finished since the last call, oldest first (user-interface thread).
     std::vector<std::unique_ptr<ProfileData>> TakeFinished();
+    // How the last finished upload ended (user-interface thread, after TakeFinished).
+    UploadResult LastResult();
     // Requests posted through RequestUpload that have not finished yet.
     int Pending() const { return pending_.load(); }
 
@@ -67,6 +78,7 @@ class UploadWorker {
     std::unique_ptr<ProfileData> applied_; // worker thread only once started
     std::mutex finishedMutex_;
     std::vector<std::unique_ptr<ProfileData>> finished_;
+    UploadResult lastResult_;
     std::atomic<int> pending_{0};
 };
 

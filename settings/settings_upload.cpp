@@ -175,7 +175,8 @@ int SendHighRangeMask(ReportChannel& rc, const ProfileData& p, const Config& cfg
     return rc.SendReport(Report(0x07, 0, HighRangeMask(cfg.SensorId, p.dpiLevel)));
 }
 
-void UploadProfile(ReportChannel& rc, const ProfileData& p, const Config& cfg) {
+int UploadProfile(ReportChannel& rc, const ProfileData& p, const Config& cfg) {
+    const int refusedBefore = rc.Refused();
     SendLiftOffSwitch(rc, p);
     SendButtonMode(rc, p);
     SendReportRate(rc, p);
@@ -190,6 +191,7 @@ void UploadProfile(ReportChannel& rc, const ProfileData& p, const Config& cfg) {
     SendConfirm(rc);
     if (HasHighRangeReport(cfg.SensorId))
         SendHighRangeMask(rc, p, cfg);
+    return rc.Refused() - refusedBefore;
 }
 
 } // namespace pl

@@ -27,8 +27,9 @@ int SendConfirm(ReportChannel& rc);
 // Only for the sensors with a high-range scale; the report needs the lift-off feature as well.
 int SendHighRangeMask(ReportChannel& rc, const ProfileData& p, const Config& cfg);
 
-// All thirteen steps in order, the button table included. Results of single steps are not used.
-void UploadProfile(ReportChannel& rc, const ProfileData& p, const Config& cfg);
+// All thirteen steps in order, the button table included. Returns how many of its reports and
+// frames the device refused (0: the mouse took all of them).
+int UploadProfile(ReportChannel& rc, const ProfileData& p, const Config& cfg);
 
 // Report contents, exposed for tests and tools.
 uint8_t PollingIntervalOf(int reportRate);

@@ -13,8 +13,8 @@ UploadSteps MakeUploadSteps(DeviceConnection& connection, const Config& config, 
         ApplyPointerSettings(now, applied, system);
     };
     steps.uploadProfile = [&connection, config](const ProfileData& p) {
-        if (ReportChannel* channel = connection.channel())
-            UploadProfile(*channel, p, config);
+        ReportChannel* channel = connection.channel();
+        return channel ? UploadProfile(*channel, p, config) : 1;
     };
     return steps;
 }

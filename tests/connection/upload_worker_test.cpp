@@ -49,6 +49,7 @@ TEST(UploadWorker, UploadsOnlyWhenConnectedAndKeepsTheAppliedCopy) {
     steps.uploadProfile = [&](const ProfileData& p) {
         std::lock_guard<std::mutex> l(m);
         log.push_back("upload " + std::to_string(p.pointerSpeed));
+        return 0;
     };
     DoneSignal done;
     UploadWorker worker(steps, state, [&] { done.Notify(); });
@@ -73,11 +74,43 @@ TEST(UploadWorker, UploadsOnlyWhenConnectedAndKeepsTheAppliedCopy) {
     EXPECT_EQ(worker.Pending(), 0);
 }
 
+TEST(UploadWorker, ResultTellsWrittenNotConnectedOrRefused) {
+    struct Case {
+        int state;
+        int refused;
+        UploadOutcome outcome;
+    } cases[] = {
+        {1, 0, UploadOutcome::Written},
+        {1, 3, UploadOutcome::Refused},
+        {2, 0, UploadOutcome::NotConnected},
+        {0, 0, UploadOutcome::NotConnected},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.state * 10 + k.refused);
+        std::atomic<int> state{k.state};
+        UploadSteps steps;
+        steps.uploadProfile = [&](const ProfileData&) { return k.refused; };
+        DoneSignal done;
+        UploadWorker worker(steps, state, [&] { done.Notify(); });
+        worker.Start(Named(0));
+        worker.RequestUpload(Named(1));
+        done.WaitFor(1);
+        worker.Stop();
+        EXPECT_EQ(worker.TakeFinished().size(), 1u);
+        const UploadResult r = worker.LastResult();
+        EXPECT_EQ(r.outcome, k.outcome);
+        EXPECT_EQ(r.refused, k.refused);
+    }
+}
+
 TEST(UploadWorker, IgnoresOtherMessagesAndNonzeroParameter) {
     std::atomic<int> state{1};
     std::atomic<int> uploads{0};
     UploadSteps steps;
-    steps.uploadProfile = [&](const ProfileData&) { ++uploads; };
+    steps.uploadProfile = [&](const ProfileData&) {
+        ++uploads;
+        return 0;
+    };
     DoneSignal done;
     UploadWorker worker(steps, state, [&] { done.Notify(); });
     worker.Start(Named(0));
