@@ -63,11 +63,7 @@ int main(int argc, char** argv) {
     }
     pl::ReportFirstShow(mainWnd.GetWidget());
     mainWnd.CenterWindow();
-    if (mainWnd.connection().DeviceState() == 0 || keepHidden) {
-        mainWnd.HideToTray(); // minimised instead where there is no notification area
-    } else {
-        mainWnd.ShowWindow(true);
-    }
+    mainWnd.ShowAtStart(keepHidden);
     const int code = app.exec();
     wnd = nullptr;
     instance.StopWatching(); // its notifiers go before the application

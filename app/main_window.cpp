@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QStyle>
 #include <cstdio>
 
 #include "app/dpi_popup.h"
@@ -208,6 +209,9 @@ void CMainWnd::InitWindow() {
     gunBtn_ = FindControl(QStringLiteral("gun_btn"));
     configTab_ = FindControl(QStringLiteral("config_tab"));
     mainTab_ = FindControl(QStringLiteral("main_tab"));
+    connectionLabel_ = FindControl(QStringLiteral("connection_label"));
+    noticeLabel_ = FindControl(QStringLiteral("upload_notice_label"));
+    noticeLabel_.SetVisible(false);
     strip_->LookUpControls();
     FindControl(QStringLiteral("ring_ver")).SetVisible(false);
     FindControl(QStringLiteral("disable_window_ver")).SetVisible(false);
@@ -216,9 +220,9 @@ void CMainWnd::InitWindow() {
         b->setIconSize(b->size() - QSize(4, 4));
     }
 
-    // 6. The notification-area icon.
-    if (ui::TrayIcon::IsAvailable())
-        tray_.Create(this, icon, ui::GetText(u"mouse_name_text"), ui::kMsgTrayIcon);
+    // 6. The notification-area icon, made even while there is no notification area (an autostart
+    //    entry may run before the panel): it appears when the area does.
+    tray_.Create(this, icon, ui::GetText(u"mouse_name_text"), ui::kMsgTrayIcon);
 
     // 7. The pages, registered under their virtual-window names.
     for (const auto& p : pages_) {
@@ -247,6 +251,9 @@ void CMainWnd::OpenDevice() {
     host.messageBox = [](const char* title, const char* text) {
         return MsgBox(nullptr, QString::fromLatin1(title), QString::fromLatin1(text));
     };
+    host.notice = [](const char* title, const char* text) {
+        Notice(nullptr, QString::fromLatin1(title), QString::fromLatin1(text));
+    };
     host.startProgram = [](const std::string& path) {
         // The updater is started directly, by absolute path and without arguments or a shell.
         const QString p = QString::fromStdString(path);
@@ -272,6 +279,7 @@ void CMainWnd::OpenDevice() {
         }
         PlPostMessage(uiHandle, kMsgRunOnUi, 0, 0);
     };
+    host.linkChanged = [this] { ShowConnectionState(); };
     host.updaterStarted = [this] {
         updaterStarted_ = true;
         Close(ui::kResultOk); // ends the program
@@ -299,10 +307,105 @@ void CMainWnd::OpenDevice() {
 }
 
 void CMainWnd::CheckPermission() {
+    ShowConnectionState();
     if (permissionTold_ || !library_ || library_->Status() != DeviceStatus::NoPermission)
         return;
     permissionTold_ = true;
-    MsgBox(this, QStringLiteral("warning_title_text"), QStringLiteral("device_no_permission_text"));
+    Notice(this, QStringLiteral("warning_title_text"), QStringLiteral("device_no_permission_text"),
+           UdevInstallLine());
+}
+
+QString CMainWnd::UdevInstallLine() const {
+    QString rule = QString::fromStdString(exeDir_) + QStringLiteral("udev/70-pointlark.rules");
+    // Quoted for the shell when the path needs it: the line is meant to be pasted.
+    static const QString plain = QStringLiteral("/._-+,:@%");
+    bool quote = false;
+    for (QChar ch : rule)
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && !plain.contains(ch))
+            quote = true;
+    if (quote)
+        rule = QLatin1Char('\'') + rule.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return QStringLiteral("sudo install -m 0644 ") + rule +
+           QStringLiteral(" /etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm trigger");
+}
+
+void CMainWnd::ShowConnectionState() {
+    if (!connectionLabel_)
+        return;
+    QString state, text, tip;
+    if (connection_ && connection_->DeviceState() == 1 && connection_->LinkReady()) {
+        state = QStringLiteral("connected");
+        if (auto v = connection_->FirmwareVersion())
+            text = ui::GetText(u"connection_firmware_text")
+                       .arg(QStringLiteral("%1.%2")
+                                .arg(v->first, 2, 16, QLatin1Char('0'))
+                                .arg(v->second, 2, 16, QLatin1Char('0'))
+                                .toUpper());
+        else
+            text = ui::GetText(u"connection_connected_text");
+    } else if (library_ && library_->Status() == DeviceStatus::NoPermission) {
+        state = QStringLiteral("denied");
+        text = ui::GetText(u"connection_no_permission_text");
+        tip = ui::GetText(u"device_no_permission_text") + QStringLiteral("\n\n") + UdevInstallLine();
+    } else {
+        state = QStringLiteral("absent");
+        text = ui::GetText(u"connection_absent_text");
+    }
+    connectionLabel_.SetResourceText(false);
+    connectionLabel_.SetText(text);
+    if (QWidget* w = connectionLabel_.widget()) {
+        w->setToolTip(tip);
+        if (w->property("state").toString() != state) {
+            w->setProperty("state", state);
+            w->style()->unpolish(w); // the theme colours the label by its state
+            w->style()->polish(w);
+        }
+    }
+}
+
+void CMainWnd::ShowUploadResult(const UploadResult& result) {
+    if (!noticeLabel_)
+        return;
+    QString text, kind;
+    switch (result.outcome) {
+    case UploadOutcome::Written:
+        text = ui::GetText(u"upload_written_text");
+        kind = QStringLiteral("ok");
+        break;
+    case UploadOutcome::NotConnected:
+        text = ui::GetText(u"upload_not_connected_text");
+        kind = QStringLiteral("warning");
+        break;
+    case UploadOutcome::Refused:
+        text = ui::GetText(u"upload_refused_text").arg(result.refused);
+        kind = QStringLiteral("error");
+        break;
+    }
+    noticeLabel_.SetResourceText(false);
+    noticeLabel_.SetText(text);
+    if (QWidget* w = noticeLabel_.widget()) {
+        w->setProperty("state", kind);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
+    noticeLabel_.SetVisible(true);
+    SetWindowTimer(kUploadNoticeTimer, kUploadNoticeMs);
+}
+
+void CMainWnd::ShowAtStart(bool keepHidden) {
+    const bool noMouse = !connection_ || connection_->DeviceState() == 0;
+    if (ui::TrayIcon::IsAvailable()) {
+        if (noMouse || keepHidden)
+            HideToTray();
+        else
+            ShowWindow(true);
+        return;
+    }
+    // Without a notification area the window is the only way to the program.
+    if (keepHidden)
+        Minimize();
+    else
+        ShowWindow(true);
 }
 
 void CMainWnd::HideToTray() {
@@ -326,7 +429,7 @@ void CMainWnd::NoDeviceMessage() {
     if (noDeviceBoxOpen_)
         return;
     noDeviceBoxOpen_ = true;
-    MsgBox(this, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text"));
+    Notice(this, QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text"));
     noDeviceBoxOpen_ = false;
 }
 
@@ -352,8 +455,13 @@ void CMainWnd::OnClick(ui::TNotify& msg) {
     const QString& s = msg.sender;
     if (s == QLatin1String("min_btn"))
         Minimize();
-    else if (s == QLatin1String("exit_btn"))
-        HideToTray();
+    else if (s == QLatin1String("exit_btn")) {
+        // The program waits in the notification area; where there is none, closing is quitting.
+        if (ui::TrayIcon::IsAvailable())
+            HideToTray();
+        else
+            Close(ui::kResultOk);
+    }
     else if (s == QLatin1String("btn_add_profile"))
         strip_->Add();
     else if (s == QLatin1String("btn_delete_profile"))
@@ -467,7 +575,8 @@ void CMainWnd::CloseDpiPopup() {
 void CMainWnd::OnUploadsDone() {
     if (!worker_)
         return;
-    FinishUploads(*worker_, *store_);
+    if (FinishUploads(*worker_, *store_) > 0)
+        ShowUploadResult(worker_->LastResult());
     if (worker_->Pending() == 0)
         FindControl(QStringLiteral("ring_ver")).SetVisible(false);
 }
@@ -490,6 +599,10 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
     case ui::kWmTimer:
         if (wparam == kDpiPopupTimer)
             CloseDpiPopup();
+        else if (wparam == kUploadNoticeTimer) {
+            KillWindowTimer(kUploadNoticeTimer);
+            noticeLabel_.SetVisible(false);
+        }
         break;
     case ui::kMsgTrayIcon:
         if (lparam == ui::kTrayLeftButtonUp)

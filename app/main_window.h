@@ -30,6 +30,7 @@ class IDeviceFunctions;
 class IPointerSettings;
 class RecordStore;
 class UploadWorker;
+struct UploadResult;
 namespace ui {
 class MenuWnd;
 }
@@ -38,6 +39,8 @@ class MenuWnd;
 constexpr unsigned kMsgUploadDone = 0x0400 + 0x272;
 constexpr unsigned kMsgRunOnUi = 0x0400 + 0x273;
 constexpr int kDpiPopupTimer = 52;
+constexpr int kUploadNoticeTimer = 60; // hides the upload's result again
+constexpr int kUploadNoticeMs = 5000;
 
 class CMainWnd : public ui::WindowImplBase {
   public:
@@ -74,6 +77,17 @@ class CMainWnd : public ui::WindowImplBase {
     // Hides the window into the notification area; minimises it instead where there is none,
     // so the program is never left without a way back.
     void HideToTray();
+    // At start: shown, or kept in the notification area when there is no mouse or keepHidden
+    // (an argument) asks for it. Without a notification area the window is shown all the same
+    // when there is no mouse (it tells the connection state), minimised when keepHidden.
+    void ShowAtStart(bool keepHidden);
+    // The connection state in the title bar: connected (with the firmware version once read),
+    // not connected, or there but not permitted.
+    void ShowConnectionState();
+    // How the last upload ended, for a few seconds in the title bar.
+    void ShowUploadResult(const UploadResult& result);
+    // The command that installs the udev rule shipped beside the program.
+    QString UdevInstallLine() const;
     void PageNavigation(const QString& sender);
     void DispatchMenuCommand(const QString& name);
     void OpenTrayMenu();
@@ -141,6 +155,7 @@ class CMainWnd : public ui::WindowImplBase {
 
     ui::Control exitBtn_, minBtn_, logoBtn_, keyBtn_, performanceBtn_, lightBtn_, macroBtn_, gunBtn_;
     ui::Control configTab_, mainTab_;
+    ui::Control connectionLabel_, noticeLabel_;
 };
 
 } // namespace pl

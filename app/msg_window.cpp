@@ -10,6 +10,14 @@ void CMsgWnd::InitWindow() {
     labelString_ = FindControl(QStringLiteral("label_string"));
     labelTitle_.SetText(titleKey_);
     labelString_.SetText(textKey_);
+    if (notice_)
+        cancelBtn_.SetVisible(false);
+    if (!detail_.isEmpty()) {
+        ui::Control detail = FindControl(QStringLiteral("label_detail"));
+        detail.SetResourceText(false);
+        detail.SetText(detail_);
+        detail.SetVisible(true);
+    }
     if (okBtn_)
         okBtn_.SetFocus(); // Enter confirms, Escape refuses
 }
@@ -28,14 +36,35 @@ void CMsgWnd::OnFinalMessage() {
         delete this;
 }
 
-int MsgBox(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey) {
+namespace {
+
+int Run(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey, bool notice,
+        const QString& detail) {
     CMsgWnd box;
     box.SetTitleKey(titleKey);
     box.SetTextKey(textKey);
+    box.SetNotice(notice);
+    box.SetDetail(detail);
+    // The owner is covered while the box is open; a cover already shown by the caller stays.
+    ui::Control cover = owner ? owner->FindControl(QStringLiteral("disable_window_ver")) : ui::Control();
+    const bool covered = cover.IsVisible();
     if (!box.Create(owner, QStringLiteral("MsgWnd"), ui::kWindowTool))
         return ui::kResultCancel;
     box.CenterWindow();
-    return box.ShowModal();
+    cover.SetVisible(true);
+    const int r = box.ShowModal();
+    cover.SetVisible(covered);
+    return r;
+}
+
+} // namespace
+
+int MsgBox(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey) {
+    return Run(owner, titleKey, textKey, false, QString());
+}
+
+void Notice(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey, const QString& detail) {
+    Run(owner, titleKey, textKey, true, detail);
 }
 
 } // namespace pl

@@ -1,5 +1,6 @@
 #pragma once
-// The program's message box: a title key and a text key, OK / Cancel, modal.
+// The program's message box: a title key and a text key, modal. A question offers OK and Cancel;
+// a notice (an error, something to know) only OK.
 #include "ui/window.h"
 #include <QtCore/QString>
 
@@ -13,6 +14,10 @@ class CMsgWnd : public ui::WindowImplBase {
     void SetTextKey(const QString& key) { textKey_ = key; }
     QString TitleKey() const { return titleKey_; }
     QString TextKey() const { return textKey_; }
+    // Only informs: the Cancel button is not shown.
+    void SetNotice(bool notice) { notice_ = notice; }
+    // A line shown as it stands under the text, selectable (a command to copy); empty: none.
+    void SetDetail(const QString& text) { detail_ = text; }
 
     QString GetWindowClassName() const override { return QStringLiteral("MsgWnd"); }
     QString GetSkinFile() const override { return QStringLiteral("msg.xml"); }
@@ -21,14 +26,19 @@ class CMsgWnd : public ui::WindowImplBase {
     void OnFinalMessage() override;
 
   private:
-    QString titleKey_, textKey_;
+    QString titleKey_, textKey_, detail_;
     bool selfDelete_;
+    bool notice_ = false;
     ui::Control okBtn_, cancelBtn_, exitBtn_, labelTitle_, labelString_;
 };
 
-// Shows the box owned by owner (may be null), centred and modal. 1 = confirmed (ok_btn);
-// anything else (cancel_btn, exit_btn, Escape, the system) is a refusal. Returns 0 when the
-// skin cannot be loaded.
+// Asks a question in a box owned by owner (may be null), centred and modal. 1 = confirmed
+// (ok_btn); anything else (cancel_btn, exit_btn, Escape, the system) is a refusal. Returns 0 when
+// the skin cannot be loaded. While it is open the owner's cover "disable_window_ver", when it has
+// one, is shown.
 int MsgBox(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey);
+// Tells something (an error, a notice): the same box with OK only.
+void Notice(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey,
+            const QString& detail = QString());
 
 } // namespace pl

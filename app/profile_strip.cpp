@@ -92,11 +92,16 @@ void ProfileStrip::Add() {
 }
 
 int ProfileStrip::ConfirmOverWindow(const char* textKey) {
+    return MsgBox(&wnd_, QStringLiteral("warning_title_text"), QString::fromLatin1(textKey)); // covers the window
+}
+
+std::optional<QString> ProfileStrip::AskFile(const ui::FileDialogRequest& request, bool save) {
     ui::Control cover = wnd_.FindControl(QStringLiteral("disable_window_ver"));
     cover.SetVisible(true);
-    const int r = MsgBox(&wnd_, QStringLiteral("warning_title_text"), QString::fromLatin1(textKey));
+    auto path = save ? ui::FileDialogs().SaveFile(wnd_.GetWidget(), request)
+                     : ui::FileDialogs().OpenFile(wnd_.GetWidget(), request);
     cover.SetVisible(false);
-    return r;
+    return path;
 }
 
 void ProfileStrip::Delete() {
@@ -169,17 +174,25 @@ void ProfileStrip::OpenMenu() {
 void ProfileStrip::Import() {
     RecordStore& store = wnd_.store();
     ui::FileDialogRequest request = ProfileFileRequest(store.ExeDir(), "import_profile_text");
-    const auto path = ui::FileDialogs().OpenFile(wnd_.GetWidget(), request);
+    const auto path = AskFile(request, false);
     if (!path)
         return;
-    // Only a file of exactly one record is a profile; a bigger one is not even read.
+    // Only a file of exactly one record is a profile; a bigger one is not even read. A file that
+    // is not there or cannot be read is told as such, not as a wrong size.
     std::vector<uint8_t> bytes;
     const QFileInfo info(*path);
-    const bool read = info.isFile() && info.size() == static_cast<qint64>(sizeof(ProfileData)) &&
-                      ReadWholeFile(path->toStdString(), bytes);
+    const char* fault = nullptr;
+    if (!info.isFile() || !info.isReadable())
+        fault = "import_profile_unreadable_text";
+    else if (info.size() != static_cast<qint64>(sizeof(ProfileData)))
+        fault = "import_profile_size_text";
+    else if (!ReadWholeFile(path->toStdString(), bytes))
+        fault = "import_profile_unreadable_text";
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!read || ImportProfileRecord(store.profileList, view) != ImportOutcome::Added) {
-        MsgBox(&wnd_, QStringLiteral("warning_title_text"), QStringLiteral("import_profile_size_text"));
+    if (!fault && ImportProfileRecord(store.profileList, view) != ImportOutcome::Added)
+        fault = "import_profile_size_text"; // changed size between the check and the read
+    if (fault) {
+        Notice(&wnd_, QStringLiteral("warning_title_text"), QString::fromLatin1(fault));
         return;
     }
     const int index = static_cast<int>(store.profileList.size()) - 1;
@@ -193,11 +206,11 @@ void ProfileStrip::Export() {
     ui::FileDialogRequest request = ProfileFileRequest(store.ExeDir(), "export_profile_text");
     request.defaultSuffix = QStringLiteral("pbin");
     request.defaultName = NameOf(*store.currentProfile) + QStringLiteral(".pbin");
-    const auto path = ui::FileDialogs().SaveFile(wnd_.GetWidget(), request);
+    const auto path = AskFile(request, true);
     if (!path)
         return;
     if (!WriteFileAtomically(path->toStdString(), store.currentProfile, sizeof(ProfileData)))
-        MsgBox(&wnd_, QStringLiteral("warning_title_text"), QStringLiteral("export_profile_failed_text"));
+        Notice(&wnd_, QStringLiteral("warning_title_text"), QStringLiteral("export_profile_failed_text"));
 }
 
 } // namespace pl

@@ -4,9 +4,11 @@
 // storage/profile_manager.h; this class shows them and asks the user.
 #include <QtCore/QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/file_dialogs.h"
 
 namespace pl {
 
@@ -36,6 +38,8 @@ class ProfileStrip {
 
   private:
     int ConfirmOverWindow(const char* textKey);
+    // A file dialog with the window's cover shown around it.
+    std::optional<QString> AskFile(const ui::FileDialogRequest& request, bool save);
     void SetBusy(bool busy);
 
     CMainWnd& wnd_;

@@ -72,6 +72,8 @@ void DeviceConnection::LinkSteps(bool checkFirmware) {
         if (!ReadFirmwareVersion(&high, &low))
             return;
         host_.runOnUi([this, high, low] {
+            firmware_ = std::make_pair(high, low);
+            Changed();
             if (PromptFirmwareUpdate(high, low) == 0 && host_.updaterStarted)
                 host_.updaterStarted();
         });
@@ -89,9 +91,11 @@ DeviceConnection::OpenResult DeviceConnection::OpenDevice(const PlWindowHandle* 
     linkReady_ = true;
     if (r == 0) {
         deviceState_.store(0);
+        Changed();
         return OpenResult::NoDevice;
     }
     deviceState_.store(1);
+    Changed();
     if (host_.runOnWorker && host_.runOnUi) {
         LinkSteps(config_.updateCheck); // the prompt, if any, comes later
         return OpenResult::Connected;
@@ -140,6 +144,8 @@ void DeviceConnection::Process(uint32_t code) {
                 locked_->Close_ReportDevice();
             }
             linkReady_ = false;
+            firmware_.reset();
+            Changed();
             if (host_.hideWindow)
                 host_.hideWindow();
         }
@@ -155,13 +161,21 @@ void DeviceConnection::Process(uint32_t code) {
 
 void DeviceConnection::FinishArrival() {
     deviceState_.store(1);
-    if (!locked_)
+    if (!locked_) {
+        Changed();
         return;
+    }
     locked_->Open_FeatureDevice();
     if (locked_->Open_ReportDevice() != 0) {
         linkReady_ = true;
         LiftOff();
     }
+    Changed();
+}
+
+void DeviceConnection::Changed() {
+    if (host_.linkChanged)
+        host_.linkChanged();
 }
 
 void DeviceConnection::ApplyDeviceEvent(uint32_t cls, uint32_t value) {
@@ -206,6 +220,8 @@ int DeviceConnection::CheckFirmware() {
     int high = 0, low = 0;
     if (!ReadFirmwareVersion(&high, &low))
         return 1;
+    firmware_ = std::make_pair(high, low);
+    Changed();
     return PromptFirmwareUpdate(high, low);
 }
 
@@ -233,7 +249,9 @@ int DeviceConnection::PromptFirmwareUpdate(int high, int low) {
     if (host_.startProgram && host_.startProgram(updater))
         return 0;
     // Without the updater the program keeps running and says why nothing happened.
-    if (host_.messageBox)
+    if (host_.notice)
+        host_.notice("warning_title_text", "updater_missing_text");
+    else if (host_.messageBox)
         host_.messageBox("warning_title_text", "updater_missing_text");
     return 1;
 }

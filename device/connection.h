@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/config.h"
 #include "device/device_functions.h"
@@ -95,6 +96,8 @@ struct ConnectionHost {
     std::function<void()> hideWindow;
     // Message box without an owner; returns 1 when confirmed.
     std::function<int(const char* titleKey, const char* textKey)> messageBox;
+    // A box that only tells (one button); empty: messageBox.
+    std::function<void(const char* titleKey, const char* textKey)> notice;
     // Starts a program by absolute path, no shell, no arguments; false when it could not start.
     std::function<bool(const std::string& path)> startProgram;
     // Runs fn after ms milliseconds on this thread. Empty: waits on the clock and runs at once.
@@ -108,6 +111,9 @@ struct ConnectionHost {
     std::function<void(std::function<void()> fn)> runOnUi;
     // The window must end: the firmware updater was started by a check that ran later.
     std::function<void()> updaterStarted;
+    // The link opened or closed, or the firmware version was read: what the window shows of the
+    // connection may have changed.
+    std::function<void()> linkChanged;
 };
 
 class DeviceConnection {
@@ -132,6 +138,8 @@ class DeviceConnection {
     const std::atomic<int>& deviceState() const { return deviceState_; }
     int DeviceState() const { return deviceState_.load(); }
     bool LinkReady() const { return linkReady_; }
+    // The firmware version read from the mouse since it was last connected (high, low).
+    std::optional<std::pair<int, int>> FirmwareVersion() const { return firmware_; }
     // The serialised device and the channel over it, for the upload worker (null without a module).
     IDeviceFunctions* device() { return locked_ ? &*locked_ : nullptr; }
     ReportChannel* channel() { return channel_ ? &*channel_ : nullptr; }
@@ -143,6 +151,7 @@ class DeviceConnection {
     void FinishArrival();
     void LiftOff();
     void LinkSteps(bool checkFirmware);
+    void Changed();
 
     Config config_;
     std::string exeDirectory_;
@@ -154,6 +163,7 @@ class DeviceConnection {
     std::atomic<int> deviceState_{0};
     bool linkReady_ = false;
     bool arrivalPending_ = false;
+    std::optional<std::pair<int, int>> firmware_;
     std::deque<uint32_t> queued_;
 };
 

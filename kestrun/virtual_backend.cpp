@@ -73,13 +73,15 @@ int VirtualBackend::OpenOne(char role, int& fd) {
     CloseFd(fd);
     uint8_t status = 0, plugged = 0;
     int c = OpenChannel(role, &status, &plugged);
-    if (c >= 0 && status != vproto::kStatusOpen)
+    if (c >= 0 && status != vproto::kStatusOpen) {
         CloseFd(c);
+        c = -1;
+    }
     fd = c;
     if (fd >= 0)
         SetStatus(OpenStatus::Ok, socketPath_);
     else
-        SetStatus(OpenStatus::Absent, socketPath_);
+        SetStatus(status == vproto::kStatusDenied ? OpenStatus::NoPermission : OpenStatus::Absent, socketPath_);
     return fd >= 0 ? 1 : 0;
 }
 
@@ -92,7 +94,10 @@ int VirtualBackend::OpenReport() {
     std::lock_guard lock(mutex_);
     OpenOne(vproto::kRoleReport, reportFd_);
     const bool open = featureFd_ >= 0 && reportFd_ >= 0;
-    SetStatus(open ? OpenStatus::Ok : OpenStatus::Absent, socketPath_);
+    if (open)
+        SetStatus(OpenStatus::Ok, socketPath_);
+    else if (Status(nullptr) != OpenStatus::NoPermission)
+        SetStatus(OpenStatus::Absent, socketPath_);
     return open ? 1 : 0;
 }
 

@@ -27,6 +27,8 @@ inline constexpr char kHelloReply = 'h', kSetReply = 's', kGetReply = 'g', kWrit
 inline constexpr char kPlug = 'P', kEvent = 'E';
 inline constexpr char kRoleMonitor = 'M', kRoleFeature = 'F', kRoleReport = 'R';
 inline constexpr uint8_t kStatusOpen = 0, kStatusUnplugged = 1, kStatusOtherDevice = 2;
+// The mouse is there but this user may not open it (a hidraw node without the udev rule).
+inline constexpr uint8_t kStatusDenied = 3;
 
 // Payload size after the type byte; -1 for an unknown type.
 constexpr int PayloadSize(char type) {

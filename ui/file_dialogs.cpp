@@ -1,22 +1,16 @@
 #include "ui/file_dialogs.h"
 
 #include <QtWidgets/QFileDialog>
+#include <memory>
 
 namespace pl::ui {
 namespace {
 
 std::optional<QString> Run(QWidget* parent, const FileDialogRequest& r, bool save) {
-    QFileDialog dialog(parent, r.title, r.startDir, r.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true); // follows the program's theme
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!r.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(r.defaultSuffix);
-    if (!r.defaultName.isEmpty())
-        dialog.selectFile(r.defaultName);
-    if (dialog.exec() != QDialog::Accepted)
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(parent, r, save);
+    if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty() || files.front().isEmpty())
         return std::nullopt;
     return files.front();
@@ -26,6 +20,19 @@ QtFileDialogs g_qtDialogs;
 IFileDialogs* g_dialogs = &g_qtDialogs;
 
 } // namespace
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
+    auto dialog = std::make_unique<QFileDialog>(parent, r.title, r.startDir, r.filter);
+    // The desktop's own dialog where the platform has one; Qt's (themed) one otherwise.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(r.defaultSuffix);
+    if (!r.defaultName.isEmpty())
+        dialog->selectFile(r.defaultName);
+    return dialog;
+}
 
 std::optional<QString> QtFileDialogs::OpenFile(QWidget* parent, const FileDialogRequest& request) {
     return Run(parent, request, false);

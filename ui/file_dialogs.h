@@ -2,10 +2,12 @@
 // Open and save file dialogs behind an interface, so tests answer them without a person.
 #include <QtCore/QString>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QWidget;
+class QFileDialog;
 
 namespace pl::ui {
 
@@ -25,7 +27,8 @@ class IFileDialogs {
     virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
-// The real dialogs (Qt's own widgets, so they look the same everywhere and follow the theme).
+// The real dialogs: the desktop's own where the platform provides one, otherwise Qt's widgets
+// (themed by res/theme.qss's file dialog rules).
 class QtFileDialogs : public IFileDialogs {
   public:
     std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
@@ -51,6 +54,9 @@ class ScriptedFileDialogs : public IFileDialogs {
     std::deque<std::optional<QString>> answers_;
     std::vector<Asked> asked_;
 };
+
+// The dialog QtFileDialogs runs, set up for the request (not shown yet).
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request, bool save);
 
 // The dialogs the program uses (QtFileDialogs unless replaced). Returns the previous one.
 IFileDialogs& FileDialogs();

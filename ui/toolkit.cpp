@@ -40,6 +40,7 @@ int g_suppress = 0;
 constexpr char kSinkProperty[] = "pl_sink";
 constexpr char kKeyProperty[] = "pl_textkey";
 constexpr char kTipKeyProperty[] = "pl_tipkey";
+constexpr char kPlaceholderKeyProperty[] = "pl_placeholderkey";
 constexpr char kWiredProperty[] = "pl_wired";
 constexpr char kFocusHeldProperty[] = "pl_focusheld"; // lost the focus to a popup or another window
 
@@ -165,16 +166,22 @@ SkinLoader* NewSkinLoader() {
     return loader;
 }
 
-// Skin texts are language keys: remember them and show the language's text.
+// Skin texts are language keys: remember them and show the language's text. Tooltips and
+// placeholder texts are keys whatever resourcetext says of the control's own text (a "+" button
+// still has a tooltip to look up).
 void ApplyKeys(QWidget* w) {
     if (detail::LookupOn(w)) {
         const QString key = detail::RawText(w);
         if (!key.isEmpty())
             detail::ShowKeyText(w, key);
-        if (!w->toolTip().isEmpty()) {
-            w->setProperty(kTipKeyProperty, w->toolTip());
-            w->setToolTip(GetText(w->toolTip()));
-        }
+    }
+    if (!w->toolTip().isEmpty()) {
+        w->setProperty(kTipKeyProperty, w->toolTip());
+        w->setToolTip(GetText(w->toolTip()));
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->placeholderText().isEmpty()) {
+        edit->setProperty(kPlaceholderKeyProperty, edit->placeholderText());
+        edit->setPlaceholderText(GetText(edit->placeholderText()));
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         const QVariant rt = w->property("resourcetext");
@@ -355,6 +362,9 @@ void RefreshAllTexts() {
             w->setToolTip(GetText(tip.toString()));
         if (ListModel* model = ModelOf(w))
             model->RefreshTexts();
+        const QVariant placeholder = w->property(kPlaceholderKeyProperty);
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && placeholder.isValid())
+            edit->setPlaceholderText(GetText(placeholder.toString()));
     }
 }
 

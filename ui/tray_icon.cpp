@@ -25,8 +25,18 @@ TrayIcon::~TrayIcon() {
     Delete();
 }
 
+namespace {
+std::optional<bool> g_availableOverride;
+}
+
 bool TrayIcon::IsAvailable() {
+    if (g_availableOverride)
+        return *g_availableOverride;
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::OverrideAvailable(std::optional<bool> available) {
+    g_availableOverride = available;
 }
 
 bool TrayIcon::Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip,
@@ -43,10 +53,9 @@ bool TrayIcon::Create(WindowImplBase* owner, const QIcon& icon, const QString& t
                          else if (r == QSystemTrayIcon::Context)
                              d_->Post(kTrayRightButtonUp);
                      });
-    if (!IsAvailable())
-        return false;
+    // Shown even without a notification area: Qt puts a visible icon there once one appears.
     d_->icon->show();
-    return true;
+    return IsAvailable();
 }
 
 void TrayIcon::Delete() {

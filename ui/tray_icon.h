@@ -3,6 +3,7 @@
 // callback message (1025) with lparam 0x202 (left) and 0x205 (right).
 #include <QtCore/QString>
 #include <memory>
+#include <optional>
 
 class QIcon;
 class QSystemTrayIcon;
@@ -19,9 +20,12 @@ class TrayIcon {
     // False when the system has no notification area (IsAvailable()); the caller must then keep
     // another way back to the program (never hide its only window for good).
     static bool IsAvailable();
+    // Tests: act as if there were (true) or were not (false) a notification area; nullopt asks
+    // the system again.
+    static void OverrideAvailable(std::optional<bool> available);
 
-    // Returns false when there is no notification area; the object is still set up (clicks can
-    // be simulated), it just shows nothing.
+    // Makes the icon and shows it; where there is no notification area yet it appears when one
+    // does (a panel started after the program). Returns IsAvailable().
     bool Create(WindowImplBase* owner, const QIcon& icon, const QString& tooltip,
                 unsigned callbackMsg = 1025);
     void Delete();

@@ -166,9 +166,10 @@ bool MouseServer::Serve(Client& c) {
             const int vid = (p[1] << 8) | p[2], pid = (p[3] << 8) | p[4];
             const bool ours =
                 vid == (mouse_.identity().vendorId & 0xFFFF) && pid == (mouse_.identity().productId & 0xFFFF);
-            const uint8_t status = !ours              ? vp::kStatusOtherDevice
-                                   : mouse_.plugged() ? vp::kStatusOpen
-                                                      : vp::kStatusUnplugged;
+            const uint8_t status = !ours               ? vp::kStatusOtherDevice
+                                   : !mouse_.plugged() ? vp::kStatusUnplugged
+                                   : denied_           ? vp::kStatusDenied
+                                                       : vp::kStatusOpen;
             const uint8_t reply[3] = {static_cast<uint8_t>(vp::kHelloReply), status,
                                       mouse_.plugged() ? uint8_t{1} : uint8_t{0}};
             if (!kestrun::WriteAll(c.fd, reply, sizeof reply))
@@ -256,6 +257,12 @@ bool MouseServer::Command(const std::string& line, std::FILE* out) {
             const uint8_t msg[2] = {static_cast<uint8_t>(vp::kPlug), plug ? uint8_t{1} : uint8_t{0}};
             Broadcast(msg, sizeof msg);
         }
+        reply("ok " + cmd);
+        return true;
+    }
+    if (cmd == "deny" || cmd == "allow") {
+        // Opening the channels is refused as the system refuses a node without permission.
+        denied_ = cmd == "deny";
         reply("ok " + cmd);
         return true;
     }

@@ -38,6 +38,7 @@ class MouseServer {
     void Shutdown();
 
     VirtualMouse& mouse_;
+    bool denied_ = false; // "deny": opening the channels is refused
     std::string path_;
     int listenFd_ = -1;
     unsigned long inode_ = 0;

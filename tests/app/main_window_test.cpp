@@ -90,16 +90,51 @@ TEST_F(MainWindowTest, PageNavigation) {
 }
 
 TEST_F(MainWindowTest, ExitButtonHidesAndTrayClickRestores) {
+    ui::TrayIcon::OverrideAvailable(true);
     Start();
     Click("exit_btn");
-    if (ui::TrayIcon::IsAvailable()) {
-        EXPECT_FALSE(wnd->IsVisible());
-    } else {
-        EXPECT_TRUE(WaitUntil([&] { return wnd->IsMinimized(); })); // never hidden without a tray
-    }
+    EXPECT_FALSE(wnd->IsVisible());
+    EXPECT_TRUE(wnd->GetWidget() != nullptr); // still running
     wnd->PostMessage(ui::kMsgTrayIcon, 0, ui::kTrayLeftButtonUp);
     EXPECT_TRUE(WaitUntil([&] { return wnd->IsVisible() && !wnd->IsMinimized(); }));
     EXPECT_TRUE(boxes.Seen().empty());
+    ui::TrayIcon::OverrideAvailable(std::nullopt);
+}
+
+TEST_F(MainWindowTest, WithoutNotificationAreaClosingQuitsAndExitIsInTheProfileMenu) {
+    ui::TrayIcon::OverrideAvailable(false);
+    Start();
+    // The icon is made anyway (it shows once an area appears).
+    EXPECT_TRUE(wnd->tray().IsCreated());
+    Click("exit_btn");
+    EXPECT_TRUE(WaitUntil([&] { return wnd->GetWidget() == nullptr; })); // destroyed: the program ends
+    TearDown();
+
+    Start();
+    Click("btn_menu_profile");
+    ASSERT_NE(wnd->openMenu(), nullptr);
+    EXPECT_TRUE(wnd->openMenu()->HasItem(QStringLiteral("exit")));
+    wnd->DispatchMenuCommand(QStringLiteral("exit"));
+    EXPECT_TRUE(WaitUntil([&] { return wnd->GetWidget() == nullptr; }));
+    ui::TrayIcon::OverrideAvailable(std::nullopt);
+}
+
+TEST_F(MainWindowTest, HidingChoosesByTheNotificationAreaOfThatMoment) {
+    ui::TrayIcon::OverrideAvailable(false);
+    Start(false);
+    wnd->ShowAtStart(false); // no mouse, no notification area: the window shows its state
+    EXPECT_TRUE(wnd->IsVisible());
+    EXPECT_FALSE(wnd->IsMinimized());
+    EXPECT_EQ(C("connection_label").ShownText(), ui::GetText(u"connection_absent_text"));
+    EXPECT_TRUE(wnd->tray().IsCreated());
+    wnd->HideToTray();
+    EXPECT_TRUE(WaitUntil([&] { return wnd->IsMinimized(); })); // never hidden without an area
+    // The panel came up later: the same icon is there now, and hiding hides.
+    ui::TrayIcon::OverrideAvailable(true);
+    wnd->GetWidget()->showNormal();
+    wnd->HideToTray();
+    EXPECT_FALSE(wnd->IsVisible());
+    ui::TrayIcon::OverrideAvailable(std::nullopt);
 }
 
 TEST_F(MainWindowTest, WithoutMouseTheNoDeviceBoxOpensOnce) {

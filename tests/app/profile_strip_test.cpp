@@ -293,14 +293,22 @@ TEST_F(ProfileStripTest, ImportMakesTheNameFreeAndRefusesOtherSizes) {
     dialogs.AnswerNext(
         QString::fromStdString(WriteRecord("long.pbin", QStringLiteral("L"), sizeof(ProfileData) + 1)));
     dialogs.AnswerNext(QString::fromStdString(dir.file("missing.pbin")));
+    dialogs.AnswerNext(QString::fromStdString(dir.file("Data"))); // a folder: cannot be read as a file
     dialogs.AnswerNext(std::nullopt);
-    for (int i = 0; i < 6; ++i)
+    bool covered = false;
+    boxes.WhileNextOpen([&] { covered = C("disable_window_ver").IsVisible(); });
+    for (int i = 0; i < 7; ++i)
         wnd->DispatchMenuCommand(QStringLiteral("import_profile"));
+    EXPECT_TRUE(covered);
+    EXPECT_FALSE(C("disable_window_ver").IsVisible());
     EXPECT_EQ(ComboItems(), (std::vector<QString>{QStringLiteral("Work"), QStringLiteral("Work_1"),
                                                   QStringLiteral("Work_2")}));
     EXPECT_EQ(store().appState.currentIndex, 2);
     EXPECT_EQ(store().currentProfile->reportRate, 2);
-    EXPECT_EQ(boxes.Seen(), std::vector<QString>(3, QStringLiteral("import_profile_size_text")));
+    EXPECT_EQ(boxes.Seen(), (std::vector<QString>{QStringLiteral("import_profile_size_text"),
+                                                  QStringLiteral("import_profile_size_text"),
+                                                  QStringLiteral("import_profile_unreadable_text"),
+                                                  QStringLiteral("import_profile_unreadable_text")}));
     EXPECT_EQ(Profiles().size(), sizeof(ProfileData)); // an import is saved with the next save
     const auto& req = dialogs.Requests()[0].request;
     EXPECT_TRUE(req.filter.contains(QStringLiteral("*.pbin")));
