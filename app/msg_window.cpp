@@ -1,5 +1,8 @@
 #include "app/msg_window.h"
 
+#include <QtWidgets/QLayout>
+#include <algorithm>
+
 namespace pl {
 
 void CMsgWnd::InitWindow() {
@@ -17,6 +20,13 @@ void CMsgWnd::InitWindow() {
         detail.SetResourceText(false);
         detail.SetText(detail_);
         detail.SetVisible(true);
+    }
+    // Tall enough for the whole text (and wider for a command line).
+    if (QWidget* host = GetWidget(); host && host->layout()) {
+        const int width = detail_.isEmpty() ? host->width() : std::max(host->width(), 560);
+        const int height = host->layout()->hasHeightForWidth() ? host->layout()->totalHeightForWidth(width)
+                                                               : host->layout()->totalSizeHint().height();
+        host->resize(width, std::max(host->height(), height));
     }
     if (okBtn_)
         okBtn_.SetFocus(); // Enter confirms, Escape refuses
