@@ -51,7 +51,7 @@ LibraryHost LibraryHostOf(CMainWnd& wnd) {
     host.window = &wnd;
     host.store = &wnd.store();
     host.messageBox = [](ui::WindowImplBase* owner, const QString& title, const QString& text) {
-        return MsgBox(owner, title, text);
+        return MessageFor(owner, title, text); // notices with one button, questions with two
     };
     host.newMenu = [&wnd](const QString& file) -> ui::MenuWnd& { return wnd.NewMenu(file); };
     return host;
@@ -91,7 +91,7 @@ std::unique_ptr<ui::Page> CMainWnd::MakeButtonPage() {
     CButtonPage::Host host;
     host.store = store_.get();
     host.exeDirectory = exeDir_;
-    host.messageBox = [this](const QString& title, const QString& text) { return MsgBox(this, title, text); };
+    host.messageBox = [this](const QString& title, const QString& text) { return MessageFor(this, title, text); };
     auto page = std::make_unique<CButtonPage>(std::move(host));
     CButtonPage* p = page.get();
     refreshButtons = [p] { p->RefreshAll(); };

@@ -41,4 +41,8 @@ int MsgBox(ui::WindowImplBase* owner, const QString& titleKey, const QString& te
 void Notice(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey,
             const QString& detail = QString());
 
+// For callers that hand every message to one function (the pages' hosts): the messages known
+// only to tell something get one button (returns 1), everything else asks as MsgBox does.
+int MessageFor(ui::WindowImplBase* owner, const QString& titleKey, const QString& textKey);
+
 } // namespace pl

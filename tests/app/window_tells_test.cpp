@@ -157,20 +157,32 @@ TEST_F(WindowTellsTest, ApplyTellsWhenTheMouseRefused) {
 TEST_F(WindowTellsTest, NoticesOfferOneButtonQuestionsTwo) {
     Start(false);
     struct Case {
-        bool question;
+        int kind; // 0 Notice, 1 MsgBox, 2 MessageFor
+        const char* key;
         bool cancelShown;
-    } cases[] = {{false, false}, {true, true}};
+    } cases[] = {
+        {0, "no_connect_device_text", false},
+        {1, "delete_profile_text", true},
+        {2, "no_name_text", false},
+        {2, "one_left_click_text", false},
+        {2, "delete_macro_text", true},
+        {2, "some_new_question_text", true},
+    };
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
         bool cancel = false, covered = false;
         boxes.WhileNextOpen([&] {
             cancel = !OpenBox()->findChild<QWidget*>(QStringLiteral("cancel_btn"))->isHidden();
             covered = C("disable_window_ver").IsVisible();
         });
-        if (k.question)
-            MsgBox(wnd.get(), QStringLiteral("warning_title_text"), QStringLiteral("delete_profile_text"));
+        const QString title = QStringLiteral("warning_title_text"), text = QString::fromLatin1(k.key);
+        if (k.kind == 0)
+            Notice(wnd.get(), title, text);
+        else if (k.kind == 1)
+            MsgBox(wnd.get(), title, text);
         else
-            Notice(wnd.get(), QStringLiteral("warning_title_text"), QStringLiteral("no_connect_device_text"));
-        EXPECT_EQ(cancel, k.cancelShown) << k.question;
+            MessageFor(wnd.get(), title, text);
+        EXPECT_EQ(cancel, k.cancelShown);
         EXPECT_TRUE(covered);
         EXPECT_FALSE(C("disable_window_ver").IsVisible());
     }
