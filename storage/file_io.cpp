@@ -1,12 +1,14 @@
 #include "storage/file_io.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -14,23 +16,6 @@
 namespace pl {
 
 namespace {
-
-// One lock per file, shared by every thread of the process; entries live as long as the process.
-// The key is the normalised absolute path, so that two spellings of one file share a lock.
-std::mutex& PathLock(const std::string& path) {
-    static std::mutex mapMutex;
-    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-    std::string key = path;
-    std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(path, ec);
-    if (!ec)
-        key = abs.lexically_normal().string();
-    std::lock_guard lock(mapMutex);
-    auto& slot = locks[key];
-    if (!slot)
-        slot = std::make_unique<std::mutex>();
-    return *slot;
-}
 
 // Writes the pieces in order with as few system calls as possible (writev in batches).
 bool WritePieces(int fd, const std::vector<ByteSpan>& pieces) {
@@ -81,121 +66,243 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-} // namespace
-
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    return WriteFileAtomically(path, std::vector<ByteSpan>{{data, size}});
+std::string BaseOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces) {
-    std::lock_guard lock(PathLock(path));
+// The file a path names once symbolic links are followed (the path itself when it is none, or
+// when the chain ends in a name that does not exist yet: that name is then created).
+bool ResolveLinks(std::string path, std::string& out) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = path;
+            return true;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+        if (n <= 0)
+            return false;
+        std::string target(buf, static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
+    }
+    errno = ELOOP;
+    return false;
+}
 
-    // Keep the permissions of the file being replaced; new files get rw-r--r--.
+// An advisory lock on a directory, held while one of its files is replaced. Every save of ours
+// takes it, in this process or another, so two replacements of one file never interleave.
+class DirectoryLock {
+  public:
+    explicit DirectoryLock(const std::string& dir) {
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        int rc;
+        do
+            rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DirectoryLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+bool Fail(int* errnoOut, int err) {
+    if (errnoOut)
+        *errnoOut = err;
+    return false;
+}
+
+} // namespace
+
+std::string FileErrorText(int err) {
+    if (err == kErrNotRegularFile)
+        return "not a regular file";
+    if (err == kErrFileTooLarge)
+        return "file too large";
+    return std::strerror(err);
+}
+
+std::string TemporaryPrefix(const std::string& path) {
+    return DirectoryOf(path) + "/." + BaseOf(path) + ".";
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, int* errnoOut) {
+    return WriteFileAtomically(path, std::vector<ByteSpan>{{data, size}}, errnoOut);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces, int* errnoOut) {
+    if (errnoOut)
+        *errnoOut = 0;
+    std::string target;
+    if (!ResolveLinks(path, target))
+        return Fail(errnoOut, errno);
+    const std::string dir = DirectoryOf(target);
+    DirectoryLock lock(dir);
+    if (lock.fd() < 0)
+        return Fail(errnoOut, errno);
+
+    // Keep the permissions of the file being replaced; new files get rw-r--r--. A file that may
+    // not be written is left as it is, even where the directory would let it be replaced.
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return Fail(errnoOut, kErrNotRegularFile);
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return Fail(errnoOut, EACCES);
         mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return Fail(errnoOut, errno);
+    }
 
-    // A fixed temporary name: a save interrupted by a crash leaves at most one stale file, which
-    // the next save of the same path overwrites.
-    // Whatever is there (a stale file, a link) is removed first, never written through.
-    const std::string tmp = path + ".tmp";
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string tmp = TemporaryPrefix(target) + "XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Fail(errnoOut, errno);
     bool ok = WritePieces(fd, pieces);
     ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
-        return false;
+        return Fail(errnoOut, err);
     }
     // Make the rename itself durable.
-    int dfd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    ::fsync(lock.fd());
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errnoOut) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errnoOut)
-            *errnoOut = errno;
-        return false;
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const std::string prefix = "." + BaseOf(path) + ".";
+    DirectoryLock lock(dir); // no save of ours runs meanwhile: what matches is left from a crash
+    if (lock.fd() < 0)
+        return;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st {};
+        const std::string full = dir + "/" + name;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(full.c_str());
     }
+    ::closedir(d);
+}
+
+int OpenDataFile(const std::string& path, std::size_t maxSize, std::size_t* sizeOut, int* errnoOut) {
+    if (sizeOut)
+        *sizeOut = 0;
+    // Non-blocking, so that a FIFO or a device node in place of the file cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Fail(errnoOut, errno);
+        return -1;
+    }
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = kErrNotRegularFile;
+    else if (static_cast<unsigned long long>(st.st_size) > maxSize)
+        err = kErrFileTooLarge;
+    if (err != 0) {
+        ::close(fd);
+        Fail(errnoOut, err);
+        return -1;
+    }
+    if (sizeOut)
+        *sizeOut = static_cast<std::size_t>(st.st_size);
+    if (errnoOut)
+        *errnoOut = 0;
+    return fd;
+}
+
+long ReadFully(int fd, void* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* errnoOut, std::size_t maxSize) {
+    out.clear();
+    std::size_t size = 0;
+    const int fd = OpenDataFile(path, maxSize, &size, errnoOut);
+    if (fd < 0)
+        return false;
     int err = 0;
     try {
-        struct stat st {};
-        std::size_t expected = 0;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            expected = static_cast<std::size_t>(st.st_size);
-        // Read straight into the buffer; keep reading past the expected size in case the file
-        // grew, until end of file.
-        out.resize(expected > 0 ? expected : 65536);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == out.size())
-                out.resize(out.size() + 65536);
-            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                err = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        out.resize(got);
-    } catch (...) {
+        // Exactly the size the file has now; a file growing meanwhile is read as it was.
+        out.resize(size);
+        const long got = ReadFully(fd, out.data(), size);
+        if (got < 0)
+            err = errno;
+        else
+            out.resize(static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
         err = ENOMEM;
     }
     ::close(fd);
-    if (errnoOut)
-        *errnoOut = err;
-    if (err != 0)
+    if (err != 0) {
         out.clear();
-    return err == 0;
+        out.shrink_to_fit();
+        return Fail(errnoOut, err);
+    }
+    return true;
 }
 
 bool ReadFilePrefix(const std::string& path, void* buffer, std::size_t size, std::size_t* got,
                     int* errnoOut) {
     if (got)
         *got = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errnoOut)
-            *errnoOut = errno;
+    std::size_t fileSize = 0;
+    const int fd = OpenDataFile(path, SIZE_MAX, &fileSize, errnoOut);
+    if (fd < 0)
         return false;
-    }
-    std::size_t done = 0;
-    int err = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    const long n = ReadFully(fd, buffer, size < fileSize ? size : fileSize);
+    const int err = n < 0 ? errno : 0;
     ::close(fd);
-    if (got)
-        *got = done;
-    if (errnoOut)
-        *errnoOut = err;
-    return err == 0;
+    if (got && n > 0)
+        *got = static_cast<std::size_t>(n);
+    if (err != 0)
+        return Fail(errnoOut, err);
+    return true;
 }
 
 bool EnsureDirectory(const std::string& dir) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,37 +55,30 @@ bool SaveList(const RecordStore& store, const char* fileName, const std::vector<
 }
 
 // Loads whole records straight into newly allocated records (no intermediate buffer); a trailing
-// partial record is dropped. False when the file could not be opened or a read failed (errnoOut
+// partial record is dropped. Only a regular file of at most kMaxDataFileSize bytes is read, and
+// no more than its size. False when the file could not be opened or a read failed (errnoOut
 // tells why); the records read before a failure are kept.
 template <class T>
 bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, int* errnoOut) {
     list.clear();
-    if (errnoOut)
-        *errnoOut = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errnoOut)
-            *errnoOut = errno;
+    std::size_t size = 0;
+    const int fd = OpenDataFile(path, kMaxDataFileSize, &size, errnoOut);
+    if (fd < 0)
         return false;
-    }
     int err = 0;
     try {
-        struct stat st {};
-        std::size_t expected = 0;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            expected = static_cast<std::size_t>(st.st_size) / sizeof(T);
-        list.reserve(expected);
+        const std::size_t total = size / sizeof(T);
+        list.reserve(total);
         constexpr std::size_t kBatch = 256;
         std::vector<std::unique_ptr<T>> batch;
-        bool eof = false;
-        while (!eof && err == 0) {
-            // As many records as the file still seems to hold; one at a time past that.
-            std::size_t want = expected > list.size() ? std::min(expected - list.size(), kBatch) : 1;
+        while (list.size() < total && err == 0) {
+            const std::size_t want = std::min(total - list.size(), kBatch);
             batch.clear();
             for (std::size_t k = 0; k < want; ++k)
                 batch.emplace_back(new T); // filled by the read
             const std::size_t bytesWanted = want * sizeof(T);
             std::size_t got = 0;
+            bool eof = false;
             while (got < bytesWanted) {
                 iovec iov[kBatch];
                 int count = 0;
@@ -101,15 +95,17 @@ bool LoadList(const std::string& path, std::vector<std::unique_ptr<T>>& list, in
                     break;
                 }
                 if (n == 0) {
-                    eof = true;
+                    eof = true; // the file shrank meanwhile
                     break;
                 }
                 got += static_cast<std::size_t>(n);
             }
             for (std::size_t k = 0; k < got / sizeof(T); ++k)
                 list.push_back(std::move(batch[k]));
+            if (eof)
+                break;
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         err = ENOMEM;
     }
     ::close(fd);
@@ -192,11 +188,34 @@ void RecordStore::LoadDefaultTemplate() {
     ReadFilePrefix(FilePath(kDefaultTemplateFileName), &defaultTemplate, sizeof defaultTemplate, &got);
 }
 
+const char* DataFileName(DataFile file) {
+    switch (file) {
+    case DataFile::State:
+        return kStateFileName;
+    case DataFile::Profiles:
+        return kProfileFileName;
+    case DataFile::Macros:
+        return kMacroFileName;
+    case DataFile::Guns:
+        return kGunFileName;
+    }
+    return "";
+}
+
+std::vector<DataFile> RecordStore::UnreadableFiles() const {
+    std::vector<DataFile> files;
+    for (DataFile f : {DataFile::State, DataFile::Profiles, DataFile::Macros, DataFile::Guns})
+        if (!Writable(f))
+            files.push_back(f);
+    return files;
+}
+
 void RecordStore::LoadState() {
     // A short file leaves the fields it does not cover as they were.
     AppState read = appState;
     std::size_t got = 0;
     int err = 0;
+    readError_[static_cast<int>(DataFile::State)] = 0;
     if (ReadFilePrefix(FilePath(kStateFileName), &read, sizeof read, &got, &err)) {
         appState = read;
         return;
@@ -205,12 +224,15 @@ void RecordStore::LoadState() {
     // Only a missing file is created; one that exists but cannot be read is left alone.
     if (err == ENOENT)
         SaveState();
+    else
+        readError_[static_cast<int>(DataFile::State)] = err;
 }
 
 void RecordStore::LoadProfiles(int sensorId, const ITextLookup& text) {
     currentProfile = nullptr;
     int err = 0;
     bool read = LoadList(FilePath(kProfileFileName), profileList, &err);
+    readError_[static_cast<int>(DataFile::Profiles)] = read || err == ENOENT ? 0 : err;
     if (profileList.empty()) {
         // Missing or empty: one default profile, saved. Unreadable: the same profile in memory
         // only, so that start-up does not replace a file it could not read.
@@ -227,25 +249,29 @@ void RecordStore::LoadProfiles(int sensorId, const ITextLookup& text) {
 }
 
 void RecordStore::LoadMacros() {
-    LoadList(FilePath(kMacroFileName), macroList, nullptr);
+    int err = 0;
+    const bool read = LoadList(FilePath(kMacroFileName), macroList, &err);
+    readError_[static_cast<int>(DataFile::Macros)] = read || err == ENOENT ? 0 : err;
 }
 void RecordStore::LoadGuns() {
-    LoadList(FilePath(kGunFileName), gunList, nullptr);
+    int err = 0;
+    const bool read = LoadList(FilePath(kGunFileName), gunList, &err);
+    readError_[static_cast<int>(DataFile::Guns)] = read || err == ENOENT ? 0 : err;
 }
 
 bool RecordStore::SaveState(const AppState& state) const {
-    if (!EnsureDirectory(DataDir()))
+    if (!Writable(DataFile::State) || !EnsureDirectory(DataDir()))
         return false;
     return WriteFileAtomically(FilePath(kStateFileName), &state, sizeof state);
 }
 bool RecordStore::SaveProfiles(const ProfileList& list) const {
-    return SaveList(*this, kProfileFileName, list);
+    return Writable(DataFile::Profiles) && SaveList(*this, kProfileFileName, list);
 }
 bool RecordStore::SaveMacros(const MacroList& list) const {
-    return SaveList(*this, kMacroFileName, list);
+    return Writable(DataFile::Macros) && SaveList(*this, kMacroFileName, list);
 }
 bool RecordStore::SaveGuns(const GunList& list) const {
-    return SaveList(*this, kGunFileName, list);
+    return Writable(DataFile::Guns) && SaveList(*this, kGunFileName, list);
 }
 
 bool RecordStore::SetCurrentIndex(int index) {

@@ -3,8 +3,10 @@
 //
 // A RecordStore is given the program's directory (ExeDirectory() in the program, a temporary
 // directory in tests); its files are that directory's "Data/Data.bin", "Data/profile.bin",
-// "Data/macro.bin", "Data/gun.bin" and "Data/Default.pbin". Loads never throw and never report:
-// failures show as defaults. Saves rewrite the whole file atomically and return false when it
+// "Data/macro.bin", "Data/gun.bin" and "Data/Default.pbin". Loads never throw: failures show as
+// defaults. A file that exists but could not be read (permissions, an I/O error, not a regular
+// file, too large) is remembered: it is never written by this store, its saves fail, and
+// UnreadableFiles() tells the caller which files to tell the user about. Saves rewrite the whole file atomically and return false when it
 // could not be written (the old file then stays as it was). Saves of one file are serialised
 // across threads; the lists themselves are not locked, so a thread other than the user-interface
 // thread saves a copy (CopyList) taken on the user-interface thread.
@@ -26,6 +28,11 @@ inline constexpr const char* kProfileFileName = "profile.bin";
 inline constexpr const char* kMacroFileName = "macro.bin";
 inline constexpr const char* kGunFileName = "gun.bin";
 inline constexpr const char* kDefaultTemplateFileName = "Default.pbin";
+
+// The four files the program writes.
+enum class DataFile { State, Profiles, Macros, Guns };
+inline constexpr int kDataFileCount = 4;
+const char* DataFileName(DataFile file); // "Data.bin", "profile.bin", ...
 
 // Lookups; names are compared without regard to case, each record's names read up to their NUL.
 bool ProfileNameExists(std::u16string_view name, const ProfileList& list);
@@ -105,6 +112,11 @@ class RecordStore {
     bool SaveGuns() const { return SaveGuns(gunList); }
     bool SaveGuns(const GunList& list) const;
 
+    // The files that exist but could not be read at load (in DataFile order); their saves fail.
+    std::vector<DataFile> UnreadableFiles() const;
+    // The error that kept file from being read; 0 when it was read or is missing.
+    int ReadError(DataFile file) const { return readError_[static_cast<int>(file)]; }
+
     // Makes the profile at index current (appState.currentIndex and currentProfile); false and
     // no change when index is out of range.
     bool SetCurrentIndex(int index);
@@ -133,8 +145,11 @@ class RecordStore {
     ProfileData defaultTemplate{};         // Default.pbin; never written by the program
 
   private:
+    bool Writable(DataFile file) const { return ReadError(file) == 0; }
+
     std::string exeDir_;
     std::string dataDir_; // empty: exeDir_ + "Data"
+    int readError_[kDataFileCount] = {};
 };
 
 } // namespace pl

@@ -310,12 +310,15 @@ TEST(RecordStore, SavesReportFailureAndKeepTheOldFile) {
     store2.macroList.push_back(Named<pl::MacroData>(u"Old", u"one"));
     ASSERT_TRUE(store2.SaveMacros());
     const auto old = ReadBytes(dir2.Data("macro.bin"));
-    // The temporary file cannot be made (a non-empty directory holds its name), even for root.
-    fs::create_directories(dir2.path / "Data" / "macro.bin.tmp" / "x");
+    // The rename cannot replace what is there (a non-empty directory holds the name), even for
+    // root: the save fails and leaves no temporary file.
+    const std::string blocked = dir2.Data("gun.bin");
+    fs::create_directories(fs::path(blocked) / "x");
+    EXPECT_FALSE(store2.SaveGuns());
+    EXPECT_TRUE(fs::is_directory(fs::path(blocked) / "x"));
+    fs::remove_all(blocked);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir2.path / "Data"), {}), 1);
     store2.macroList.push_back(Named<pl::MacroData>(u"New", u"two"));
-    EXPECT_FALSE(store2.SaveMacros());
-    EXPECT_EQ(ReadBytes(dir2.Data("macro.bin")), old);
-    fs::remove_all(dir2.path / "Data" / "macro.bin.tmp");
     EXPECT_TRUE(store2.SaveMacros());
     EXPECT_EQ(ReadBytes(dir2.Data("macro.bin")).size(), 2 * sizeof(pl::MacroData));
     store2.macroList.pop_back();
