@@ -4,7 +4,9 @@ add_library(storage_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/profile_defaults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_io.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/record_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_saver.cpp)
+find_package(Threads REQUIRED)
 target_include_directories(storage_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 # Names compare by the simple case folding of Unicode, generated from the system's copy of
@@ -20,4 +22,4 @@ add_custom_command(
   COMMENT "Generating the case folding table")
 target_sources(storage_core PRIVATE ${pl_case_folding_inc})
 target_include_directories(storage_core PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(storage_core PUBLIC platform_core)
+target_link_libraries(storage_core PUBLIC platform_core Threads::Threads)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "storage/file_io.h"
+#include "storage/record_saver.h"
 #include "storage/names.h"
 #include "storage/profile_defaults.h"
 
@@ -41,17 +42,6 @@ template <class List> bool AnyItem(std::u16string_view folder, std::u16string_vi
 template <class List> bool RemoveFolder(std::u16string_view folder, List& list) {
     const std::u16string key = FitName(folder);
     return std::erase_if(list, [&](const auto& r) { return FieldEquals(r->folder, key); }) > 0;
-}
-
-template <class T>
-bool SaveList(const RecordStore& store, const char* fileName, const std::vector<std::unique_ptr<T>>& list) {
-    if (!EnsureDirectory(store.DataDir()))
-        return false;
-    std::vector<ByteSpan> pieces;
-    pieces.reserve(list.size());
-    for (const auto& r : list)
-        pieces.push_back({r.get(), sizeof(T)});
-    return WriteFileAtomically(store.FilePath(fileName), pieces);
 }
 
 // Loads whole records straight into newly allocated records (no intermediate buffer); a trailing
@@ -161,6 +151,24 @@ std::u16string DefaultProfileName(std::string_view baseUtf8, const ProfileList& 
     }
 }
 
+// The saver thread with the copies of the lists last handed to it (owner thread only).
+struct RecordStore::Saver {
+    RecordSaver thread;
+    SnapshotMirror<ProfileData> profiles;
+    SnapshotMirror<MacroData> macros;
+    SnapshotMirror<GunData> guns;
+    template <class T> SnapshotMirror<T>& Mirror();
+};
+template <> SnapshotMirror<ProfileData>& RecordStore::Saver::Mirror<ProfileData>() {
+    return profiles;
+}
+template <> SnapshotMirror<MacroData>& RecordStore::Saver::Mirror<MacroData>() {
+    return macros;
+}
+template <> SnapshotMirror<GunData>& RecordStore::Saver::Mirror<GunData>() {
+    return guns;
+}
+
 RecordStore::RecordStore(std::string exeDirectory) : exeDir_(std::move(exeDirectory)) {
     if (!exeDir_.empty() && exeDir_.back() != '/')
         exeDir_.push_back('/');
@@ -171,6 +179,61 @@ RecordStore::RecordStore(std::string exeDirectory, std::string dataDirectory)
     while (dataDirectory.size() > 1 && dataDirectory.back() == '/')
         dataDirectory.pop_back();
     dataDir_ = std::move(dataDirectory);
+}
+
+RecordStore::~RecordStore() = default; // the saver writes what is pending, then ends
+
+void RecordStore::StartSaver() {
+    if (saver_)
+        return;
+    saver_ = std::make_unique<Saver>();
+    saver_->profiles.Update(profileList);
+    saver_->macros.Update(macroList);
+    saver_->guns.Update(gunList);
+}
+
+void RecordStore::SetSaveResultHandler(SaveResultFn fn) {
+    if (!saver_)
+        return;
+    saver_->thread.SetResultHandler([fn = std::move(fn)](int slot, bool ok, int err) {
+        if (fn)
+            fn(static_cast<DataFile>(slot), ok, err);
+    });
+}
+
+void RecordStore::WaitForSaves() const {
+    if (saver_)
+        saver_->thread.Flush();
+}
+
+template <class T>
+bool RecordStore::SaveRecords(DataFile file, const std::vector<std::unique_ptr<T>>& list) const {
+    if (!Writable(file))
+        return false;
+    const std::string path = FilePath(DataFileName(file));
+    if (!saver_) {
+        if (!EnsureDirectory(DataDir()))
+            return false;
+        std::vector<ByteSpan> pieces;
+        pieces.reserve(list.size());
+        for (const auto& r : list)
+            pieces.push_back({r.get(), sizeof(T)});
+        return WriteFileAtomically(path, pieces);
+    }
+    std::shared_ptr<SaveSnapshot> snapshot;
+    SnapshotMirror<T>& mirror = saver_->Mirror<T>();
+    const void* own = &list;
+    if (own == &profileList || own == &macroList || own == &gunList) {
+        mirror.Update(list); // the store's own list: only what changed is copied
+        snapshot = mirror.Snapshot();
+    } else {
+        SnapshotMirror<T> once; // a list of the caller's: copied whole
+        once.Update(list);
+        snapshot = once.Snapshot();
+    }
+    saver_->thread.Request(static_cast<int>(file), path, std::move(snapshot),
+                           [dir = DataDir()] { return EnsureDirectory(dir); });
+    return true;
 }
 
 std::string RecordStore::DataDir() const {
@@ -260,18 +323,29 @@ void RecordStore::LoadGuns() {
 }
 
 bool RecordStore::SaveState(const AppState& state) const {
-    if (!Writable(DataFile::State) || !EnsureDirectory(DataDir()))
+    if (!Writable(DataFile::State))
+        return false;
+    if (saver_) {
+        auto copy = std::make_shared<const AppState>(state);
+        auto snapshot = std::make_shared<SaveSnapshot>();
+        snapshot->pieces.push_back({copy.get(), sizeof state});
+        snapshot->keep.push_back(std::move(copy));
+        saver_->thread.Request(static_cast<int>(DataFile::State), FilePath(kStateFileName), std::move(snapshot),
+                               [dir = DataDir()] { return EnsureDirectory(dir); });
+        return true;
+    }
+    if (!EnsureDirectory(DataDir()))
         return false;
     return WriteFileAtomically(FilePath(kStateFileName), &state, sizeof state);
 }
 bool RecordStore::SaveProfiles(const ProfileList& list) const {
-    return Writable(DataFile::Profiles) && SaveList(*this, kProfileFileName, list);
+    return SaveRecords(DataFile::Profiles, list);
 }
 bool RecordStore::SaveMacros(const MacroList& list) const {
-    return Writable(DataFile::Macros) && SaveList(*this, kMacroFileName, list);
+    return SaveRecords(DataFile::Macros, list);
 }
 bool RecordStore::SaveGuns(const GunList& list) const {
-    return Writable(DataFile::Guns) && SaveList(*this, kGunFileName, list);
+    return SaveRecords(DataFile::Guns, list);
 }
 
 bool RecordStore::SetCurrentIndex(int index) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ class RecordStore {
     explicit RecordStore(std::string exeDirectory);
     // The same with the record files in dataDirectory instead of exeDirectory's "Data".
     RecordStore(std::string exeDirectory, std::string dataDirectory);
+    ~RecordStore(); // waits for the last write of the saver thread, if one runs
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
@@ -102,7 +104,23 @@ class RecordStore {
     void LoadMacros();
     void LoadGuns();
 
-    // Saves of the whole file; true when the file now holds exactly the given contents.
+    // From here on the saves below are handed to a saver thread: the calling thread (the one
+    // that owns the lists) copies only the records that changed since the last save of that
+    // file, the saver thread writes and flushes, and saves requested while a write runs become
+    // one more write of the newest contents. Each save then returns true when it was handed
+    // over; its result comes to the save result handler. Takes the first copies of the lists as
+    // they are now, so call it where the files were loaded (off the user-interface thread).
+    void StartSaver();
+    bool SaverRunning() const { return saver_ != nullptr; }
+    // Called on the saver thread after each write with the file, whether it was written and the
+    // error (an errno, or kErrNotRegularFile) when not.
+    using SaveResultFn = std::function<void(DataFile file, bool ok, int err)>;
+    void SetSaveResultHandler(SaveResultFn fn);
+    // Waits until every save requested so far is on disk (or has failed).
+    void WaitForSaves() const;
+
+    // Saves of the whole file. Without a saver thread they write at once: true when the file
+    // now holds exactly the given contents.
     bool SaveState() const { return SaveState(appState); }
     bool SaveState(const AppState& state) const;
     bool SaveProfiles() const { return SaveProfiles(profileList); }
@@ -146,10 +164,13 @@ class RecordStore {
 
   private:
     bool Writable(DataFile file) const { return ReadError(file) == 0; }
+    struct Saver;
+    template <class T> bool SaveRecords(DataFile file, const std::vector<std::unique_ptr<T>>& list) const;
 
     std::string exeDir_;
     std::string dataDir_; // empty: exeDir_ + "Data"
     int readError_[kDataFileCount] = {};
+    std::unique_ptr<Saver> saver_;
 };
 
 } // namespace pl

@@ -45,6 +45,8 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     store.MakeDefaultProfile(3370, text);
     ASSERT_EQ(store.profileList.size(), 3u);
     std::memcpy(&store.appliedCopy, store.currentProfile, sizeof(ProfileData));
+    // The saves of the uploads and device events run on the saver thread meanwhile.
+    store.StartSaver();
 
     test::RecordingDevice device;
     NullClock clock;
@@ -123,6 +125,7 @@ TEST(UploadRace, EditsDuringUploadsAreFreeOfRaces) {
     EXPECT_EQ(finished, requested);
     EXPECT_EQ(worker.Pending(), 0);
     EXPECT_FALSE(device.Sent().empty());
+    store.WaitForSaves();
     EXPECT_EQ(fs::file_size(dir / "Data" / "profile.bin"), 3 * sizeof(ProfileData));
     EXPECT_EQ(std::memcmp(&store.appliedCopy, lastRequested.get(), sizeof(ProfileData)), 0);
     fs::remove_all(dir);
