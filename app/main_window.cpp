@@ -116,9 +116,14 @@ CMainWnd::~CMainWnd() {
         delete popup;
     }
     closingPopups_.clear();
-    // The worker may be in the middle of an upload: let it finish before the device goes away.
-    if (worker_)
+    // The worker may be in the middle of an upload: let it finish before the device goes away,
+    // then save what the uploads that finished meanwhile changed (their "done" message dies with
+    // the window), so that the mouse and the files agree. The store waits for the last write.
+    if (worker_) {
         worker_->Stop();
+        FinishUploads(*worker_, *store_);
+    }
+    store_->WaitForSaves();
     timerContext_.reset();
     if (library_)
         library_->Close_DevMonitor();
@@ -301,9 +306,16 @@ void CMainWnd::OpenDevice() {
                                              [handle] { PlPostMessage(handle, kMsgUploadDone, 0, 0); });
     worker_->Start(store_->appliedCopy);
 
+    // Saves from here on run on the saver thread (started where the files were read, if they were).
+    store_->StartSaver();
+    FileNotices::Attach(*store_, handle);
+
     connection_->OpenDevice(handle);
     // Told after start-up, once the message loop runs.
-    QTimer::singleShot(0, timerContext_.get(), [this] { CheckPermission(); });
+    QTimer::singleShot(0, timerContext_.get(), [this] {
+        fileNotices_.TellUnreadable(*store_);
+        CheckPermission();
+    });
 }
 
 void CMainWnd::CheckPermission() {
@@ -656,6 +668,10 @@ intptr_t CMainWnd::HandleCustomMessage(unsigned msg, uintptr_t wparam, intptr_t 
     }
     case kMsgUploadDone:
         OnUploadsDone();
+        handled = true;
+        break;
+    case kMsgSaveResult:
+        fileNotices_.OnSaveResult(wparam, lparam);
         handled = true;
         break;
     default:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "app/file_notices.h"
 #include "app/placeholder_page.h"
 #include "app/profile_strip.h"
 #include "app/startup_files.h"
@@ -147,6 +148,7 @@ class CMainWnd : public ui::WindowImplBase {
     std::vector<std::function<void()>> uiJobs_; // from the worker, run on this thread
     bool noDeviceBoxOpen_ = false;
     bool permissionTold_ = false;
+    FileNotices fileNotices_{*this};
     bool quitPosted_ = false;
     bool quitOnDestroy_ = true;
     bool filesLoaded_ = false;

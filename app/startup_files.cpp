@@ -18,6 +18,8 @@ StartupFilesResult ReadStartupFiles(const std::string& exeDir) {
     store.LoadProfiles(r.config.SensorId, r.language);
     store.LoadMacros();
     store.LoadGuns();
+    // The saver's first copies of the lists are taken here, off the user-interface thread.
+    store.StartSaver();
     return r;
 }
 

@@ -186,6 +186,9 @@ RecordStore::~RecordStore() = default; // the saver writes what is pending, then
 void RecordStore::StartSaver() {
     if (saver_)
         return;
+    // What a save killed mid-write left behind goes first.
+    for (DataFile f : {DataFile::State, DataFile::Profiles, DataFile::Macros, DataFile::Guns})
+        RemoveStaleTemporaries(FilePath(DataFileName(f)));
     saver_ = std::make_unique<Saver>();
     saver_->profiles.Update(profileList);
     saver_->macros.Update(macroList);

@@ -78,7 +78,13 @@ class MainWindowTest : public ::testing::Test {
     bool WaitIdle() {
         return WaitUntil([&] { return wnd->worker().Pending() == 0 && !Busy(); });
     }
-    std::string Profiles() { return dir.ReadFile("Data/profile.bin"); }
+    // A record file as it is once the saves requested so far are written.
+    std::string Saved(const std::string& name) {
+        if (wnd)
+            store().WaitForSaves();
+        return dir.ReadFile(name);
+    }
+    std::string Profiles() { return Saved("Data/profile.bin"); }
 
     test::ProgramDir dir;
     test::VirtualMouseProcess mouse;

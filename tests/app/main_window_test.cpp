@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, StartsConnectedWithItsDataAndPages) {
     EXPECT_EQ(wnd->connection().DeviceState(), 1);
     EXPECT_TRUE(wnd->connection().LinkReady());
     EXPECT_TRUE(boxes.Seen().empty());
-    EXPECT_EQ(dir.ReadFile("Data/Data.bin").size(), 8u);
+    EXPECT_EQ(Saved("Data/Data.bin").size(), 8u);
     EXPECT_EQ(Profiles().size(), sizeof(ProfileData));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Data/macro.bin")));
     EXPECT_EQ(C("profile_combo").GetCount(), 1);

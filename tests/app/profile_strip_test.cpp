@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "app/startup_files.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -163,7 +165,7 @@ TEST_F(ProfileStripTest, ApplyUploadsSavesAndHidesTheBusyIndicator) {
     EXPECT_EQ(state["dpiStage"], 5);
     EXPECT_TRUE(state["confirmationSeen"].get<bool>());
     AppState saved;
-    const std::string dataBin = dir.ReadFile("Data/Data.bin");
+    const std::string dataBin = Saved("Data/Data.bin");
     ASSERT_EQ(dataBin.size(), sizeof saved);
     std::memcpy(&saved, dataBin.data(), sizeof saved);
     EXPECT_EQ(saved.currentIndex, 1);
@@ -173,6 +175,46 @@ TEST_F(ProfileStripTest, ApplyUploadsSavesAndHidesTheBusyIndicator) {
     EXPECT_NE(std::find_if(pointer.calls.begin(), pointer.calls.end(),
                            [](const std::string& c) { return c.rfind("speed", 0) == 0; }),
               pointer.calls.end());
+}
+
+// Quitting while an upload runs: the window's destruction waits for the worker, and the saves of
+// the finished upload (Data.bin and profile.bin) still happen; they used to die with the
+// window's "done" message, leaving the files behind what the mouse holds.
+TEST_F(ProfileStripTest, QuittingDuringAnUploadStillSavesBothFiles) {
+    With({QStringLiteral("A"), QStringLiteral("B")}, 0);
+    ASSERT_TRUE(WaitIdle());
+    wnd->profiles().Select(1);
+    store().currentProfile->dpiStage = 3;
+    store().currentProfile->reportRate = 2;
+    Click("btn_apply");
+    wnd.reset(); // before the window could handle the worker's message
+    const std::string profiles = Profiles();
+    ASSERT_EQ(profiles.size(), 2 * sizeof(ProfileData));
+    ProfileData saved;
+    std::memcpy(&saved, profiles.data() + sizeof(ProfileData), sizeof saved);
+    EXPECT_EQ(saved.dpiStage, 3);
+    const std::string dataBin = Saved("Data/Data.bin");
+    ASSERT_EQ(dataBin.size(), sizeof(AppState));
+    AppState state;
+    std::memcpy(&state, dataBin.data(), sizeof state);
+    EXPECT_EQ(state.currentIndex, 1);
+    // The mouse holds the same.
+    EXPECT_EQ(MouseState()["dpiStage"], 4);
+    EXPECT_EQ(MouseState()["reportInterval"], 2);
+}
+
+// A profile.bin that exists but cannot be read is told once at start and not replaced.
+TEST_F(ProfileStripTest, UnreadableProfileFileIsToldOnceAndKept) {
+    std::filesystem::create_directories(dir.file("Data"));
+    ASSERT_EQ(::mkfifo(dir.file("Data/profile.bin").c_str(), 0600), 0);
+    Start();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Seen().empty(); }));
+    EXPECT_EQ(boxes.Seen(), std::vector<QString>{QStringLiteral("profile_file_unreadable_text")});
+    Click("btn_apply");
+    ASSERT_TRUE(WaitIdle());
+    Click("btn_add_profile");
+    wnd.reset();
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("Data/profile.bin")));
 }
 
 TEST_F(ProfileStripTest, IgnoredUploadRequestKeepsTheIndicator) {
@@ -191,7 +233,7 @@ TEST_F(ProfileStripTest, FilesReadBeforeTheWindowAreShownAndNotReadAgain) {
     std::string bytes;
     for (const char* name : {"A", "B", "C"}) {
         WriteRecord("Data/one.pbin", QString::fromLatin1(name));
-        bytes += dir.ReadFile("Data/one.pbin");
+        bytes += Saved("Data/one.pbin");
     }
     std::ofstream(dir.file("Data/profile.bin"), std::ios::binary) << bytes;
     AppState state{};
@@ -251,7 +293,7 @@ TEST_F(ProfileStripTest, FirstStartOnTheThreadNamesTheDefaultProfileFromTheLangu
     const QString name = Name(*r.store->profileList[0]);
     EXPECT_TRUE(name.startsWith(r.language.Text(u"profile_text"))) << name.toStdString();
     EXPECT_FALSE(name.contains(QLatin1Char('['))) << name.toStdString();
-    EXPECT_EQ(dir.ReadFile("Data/profile.bin").size(), sizeof(ProfileData)); // saved, as by the window
+    EXPECT_EQ(Saved("Data/profile.bin").size(), sizeof(ProfileData)); // saved, as by the window
 }
 
 TEST_F(ProfileStripTest, MissingLogoDecodedAheadLeavesNoIcon) {
