@@ -162,8 +162,11 @@ template <class Record> class LibraryPagesTest : public MainWindowTest {
         return out;
     }
     bool Covered() { return C("disable_window_ver").IsVisible(); }
-    // The record file as stored, record by record.
-    std::vector<Record> Stored() { return FileRecords(dir.file(K::File())); }
+    // The record file as stored (once the saves requested so far are written), record by record.
+    std::vector<Record> Stored() {
+        store().WaitForSaves();
+        return FileRecords(dir.file(K::File()));
+    }
     static std::vector<Record> FileRecords(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::vector<Record> out;
