@@ -38,7 +38,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case kRowWidgetRole:
         return r->widget ? QVariant::fromValue(static_cast<QWidget*>(r->widget.data())) : QVariant();
     default:
-        return {};
+        return r->other.value(role);
     }
 }
 
@@ -61,8 +61,11 @@ bool ListModel::setData(const QModelIndex& index, const QVariant& value, int rol
     case kBkImageRole:
         r.bkImage = value.toString();
         break;
-    default:
+    case kRowWidgetRole:
         return false;
+    default:
+        r.other.insert(role, value);
+        break;
     }
     emit dataChanged(index, index, {role});
     return true;
@@ -204,9 +207,14 @@ void AttachListModel(QWidget* w) {
         if (!qobject_cast<QStandardItemModel*>(c->model()))
             return;
         auto* model = new ListModel(c);
+        QAbstractItemModel* old = c->model();
         for (int i = 0; i < c->count(); ++i) {
             ListModel::Row row;
             row.text = c->itemText(i);
+            const QMap<int, QVariant> roles = old->itemData(old->index(i, c->modelColumn()));
+            for (auto it = roles.begin(); it != roles.end(); ++it)
+                if (it.key() != Qt::DisplayRole && it.key() != Qt::EditRole)
+                    row.other.insert(it.key(), it.value());
             model->Insert(i, std::move(row));
         }
         const int current = c->currentIndex();

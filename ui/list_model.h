@@ -12,6 +12,7 @@
 // paints such rows from the model instead belongs in ListDelegate::paint, at the marked branch
 // for rows with kRowWidgetRole; the model already holds everything else a row shows.
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QStyledItemDelegate>
@@ -38,6 +39,7 @@ class ListModel : public QAbstractListModel {
         int height = -1;
         QString bkImage;
         QPointer<QWidget> widget; // rows from a row skin
+        QMap<int, QVariant> other; // any other role set through Qt's API (icons, user data)
     };
 
     explicit ListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}

@@ -22,6 +22,7 @@
 
 #include "ui/color_palette.h"
 #include "ui/language.h"
+#include "ui/list_model.h"
 #include "ui/menu.h"
 #include "ui/testing/gui_test_base.h"
 #include "ui/toolkit.h"
@@ -373,6 +374,25 @@ TEST_F(ToolkitTest, TextRowsAreModelRowsWithTheirImages) {
     row.SetText(QStringLiteral("Again"));
     EXPECT_EQ(list.ItemText(2), QStringLiteral("Again"));
     EXPECT_EQ(list.Item(2), row) << "one widget per row, made once";
+}
+
+// A combo built in code gets the toolkit's model when it is wired and keeps what Qt's own API
+// stores with its items (user data), before and after.
+TEST_F(ToolkitTest, CodeBuiltCombosKeepTheirItemData) {
+    auto* c = new QComboBox(wnd.GetWidget());
+    c->setObjectName(QStringLiteral("code_combo"));
+    c->setProperty("resourcetext", false); // its items are names, not language keys
+    c->addItem(QStringLiteral("a"), 7);
+    WireControls(c);
+    ASSERT_NE(ModelOf(c), nullptr);
+    EXPECT_EQ(c->itemText(0), QStringLiteral("a"));
+    EXPECT_EQ(c->itemData(0).toInt(), 7);
+    c->addItem(QStringLiteral("b"), 8);
+    EXPECT_EQ(c->itemData(1).toInt(), 8);
+    Control combo(c);
+    EXPECT_EQ(combo.AddItem(QStringLiteral("ok_text"), 25, true), 2);
+    EXPECT_EQ(c->itemText(2), QStringLiteral("OK"));
+    EXPECT_EQ(combo.ItemText(2), QStringLiteral("ok_text"));
 }
 
 TEST_F(ToolkitTest, EditsReportTypingAndFocus) {
