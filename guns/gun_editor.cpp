@@ -23,6 +23,7 @@ namespace {
 
 constexpr BulletField kFields[] = {BulletField::X, BulletField::Y, BulletField::Delay};
 constexpr int kRowSpacing = 2;
+constexpr int kBoxMargin = 6;
 constexpr int kRowsPerTurn = 3;
 constexpr int kRowsStartDelayMs = 800;
 
@@ -48,6 +49,20 @@ void SetEditText(ui::Control c, const QString& text) {
     c.SetText(text);
 }
 
+// A container of the page skin gets the editor's layout (it is empty in the skin).
+void SetBoxLayout(QWidget* box, QLayout* lay) {
+    delete box->layout();
+    box->setLayout(lay);
+}
+
+// A skin loaded into a container fills it.
+void FillWith(QWidget* box, QWidget* content) {
+    auto* lay = new QVBoxLayout;
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(content);
+    SetBoxLayout(box, lay);
+}
+
 void Repolish(QWidget* w) {
     if (!w)
         return;
@@ -70,6 +85,14 @@ void CGunEditor::Init(ui::PaintManager* pm) {
     };
     nameEdit_ = find("edit_gun_name");
     countCombo_ = find("zidan_combo");
+    if (!countCombo_) {
+        if (QWidget* box = find(kCountContainer).widget()) {
+            if (QWidget* count = ui::LoadSkin(QStringLiteral("guncount.xml"), box)) {
+                FillWith(box, count);
+                countCombo_ = find("zidan_combo");
+            }
+        }
+    }
     rowsBox_ = find(kRowsContainer);
     patternBox_ = find(kPatternContainer);
     nameEdit_.SetMaxChar(49); // what a record name holds
@@ -98,25 +121,36 @@ bool CGunEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void CGunEditor::PrepareRowArea() {
     if (QWidget* box = patternBox_.widget()) {
-        auto* lay = box->layout() ? box->layout() : new QVBoxLayout(box);
-        lay->setContentsMargins(0, 0, 0, 0);
+        auto* lay = new QVBoxLayout;
+        lay->setContentsMargins(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
+        lay->setSpacing(2);
+        auto* title = new QLabel(box);
+        title->setObjectName(QStringLiteral("gun_pattern_label"));
+        title->setProperty("role", QStringLiteral("muted"));
+        ui::Control(title).SetText(QStringLiteral("gun_pattern_text"));
+        lay->addWidget(title);
         pattern_ = new GunPatternView(box);
         pattern_->setObjectName(QStringLiteral("gun_pattern_view"));
-        lay->addWidget(pattern_);
+        lay->addWidget(pattern_, 1);
+        SetBoxLayout(box, lay);
     }
     QWidget* box = rowsBox_.widget();
     if (!box)
         return;
-    auto* area = qobject_cast<QScrollArea*>(box);
-    if (!area) {
-        auto* lay = box->layout() ? box->layout() : new QVBoxLayout(box);
-        lay->setContentsMargins(0, 0, 0, 0);
-        area = new QScrollArea(box);
-        lay->addWidget(area);
+    auto* lay = new QVBoxLayout;
+    lay->setContentsMargins(kBoxMargin, kBoxMargin, 2, kBoxMargin);
+    lay->setSpacing(2);
+    if (QWidget* header = ui::LoadSkin(QStringLiteral("gunbulletheader.xml"), box)) {
+        header->setFixedSize(header->size());
+        lay->addWidget(header);
     }
+    auto* area = new QScrollArea(box);
+    area->setObjectName(QStringLiteral("gun_bullet_rows"));
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(true);
+    lay->addWidget(area, 1);
+    SetBoxLayout(box, lay);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("gun_bullet_rows_content"));
     rowsLayout_ = new QVBoxLayout(content);
