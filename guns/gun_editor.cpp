@@ -55,14 +55,6 @@ void SetBoxLayout(QWidget* box, QLayout* lay) {
     box->setLayout(lay);
 }
 
-// A skin loaded into a container fills it.
-void FillWith(QWidget* box, QWidget* content) {
-    auto* lay = new QVBoxLayout;
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(content);
-    SetBoxLayout(box, lay);
-}
-
 void Repolish(QWidget* w) {
     if (!w)
         return;
@@ -85,14 +77,6 @@ void CGunEditor::Init(ui::PaintManager* pm) {
     };
     nameEdit_ = find("edit_gun_name");
     countCombo_ = find("zidan_combo");
-    if (!countCombo_) {
-        if (QWidget* box = find(kCountContainer).widget()) {
-            if (QWidget* count = ui::LoadSkin(QStringLiteral("guncount.xml"), box)) {
-                FillWith(box, count);
-                countCombo_ = find("zidan_combo");
-            }
-        }
-    }
     rowsBox_ = find(kRowsContainer);
     patternBox_ = find(kPatternContainer);
     nameEdit_.SetMaxChar(49); // what a record name holds

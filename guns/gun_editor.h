@@ -38,10 +38,8 @@ struct GunEditorHooks {
 class CGunEditor : public QObject {
   public:
     // Names of the containers of the gun page skin the editor fills.
-    // Names of the gun page's containers the editor fills: the bullet count (from the skin
-    // "guncount.xml"), the rows (column heads from "gunbulletheader.xml" above a scrolling list
-    // of "gunbullet.xml" rows) and the picture.
-    static constexpr const char* kCountContainer = "gun_count_box";
+    // Names of the gun page's containers the editor fills: the rows (column heads from
+    // "gunbulletheader.xml" above a scrolling list of "gunbullet.xml" rows) and the picture.
     static constexpr const char* kRowsContainer = "gun_bullets_box";
     static constexpr const char* kPatternContainer = "gun_pattern_box";
 

@@ -18,12 +18,18 @@ GunEditorHooks PageHooks(LibraryPage<GunData>& page) {
 CGunPageEditor::CGunPageEditor(LibraryPage<GunData>& page)
     : page_(page), editor_(*page.Host().store, page.WindowHandle(), PageHooks(page)) {}
 
-void CGunPageEditor::Init() { editor_.Init(page_.PaintMgr()); }
+void CGunPageEditor::Init() {
+    editor_.Init(page_.PaintMgr());
+}
 
-void CGunPageEditor::ShowRecord(int index) { editor_.LoadGun(index); }
+void CGunPageEditor::ShowRecord(int index) {
+    editor_.LoadGun(index);
+}
 
 // Renaming ends with the editor's write-back (it stores the bullets shown and saves).
-void CGunPageEditor::RecordRenamed() { editor_.WriteBack(); }
+void CGunPageEditor::RecordRenamed() {
+    editor_.WriteBack();
+}
 
 void CGunPageEditor::Notify(ui::TNotify& msg) {
     const QString& type = msg.type;
@@ -39,6 +45,8 @@ void CGunPageEditor::Notify(ui::TNotify& msg) {
         editor_.OnSetFocus(msg);
 }
 
-void AttachGunEditor(LibraryPage<GunData>& page) { page.SetEditor(std::make_unique<CGunPageEditor>(page)); }
+void AttachGunEditor(LibraryPage<GunData>& page) {
+    page.SetEditor(std::make_unique<CGunPageEditor>(page));
+}
 
 } // namespace pl

@@ -12,7 +12,7 @@ namespace pl {
 
 namespace {
 constexpr double kMargin = 22;    // pixels between the pattern and the edge
-constexpr int kMinSpan = 40;      // pattern units always shown across, so a short pull is not blown up
+constexpr int kMinSpan = 24;      // pattern units always shown across, so a short pull is not blown up
 constexpr double kMinGridPx = 18; // grid lines no closer than this
 } // namespace
 

@@ -397,6 +397,12 @@ template <class Record> void LibraryPage<Record>::RenameItem(const QString& prop
     const Record* r = library_.Current();
     if (!r)
         return;
+    if (RecordKind<Record>::kLockedKeepsName && r->locked != 0) {
+        // Refused before the dialog: nothing typed there could be kept.
+        nameEdit_.SetText(shownName_);
+        Tell(LibraryMessageKey(LibraryStatus::Locked, library_.Names()));
+        return;
+    }
     QString name = proposed;
     const int result = RunNameDialog(3, library_page_detail::Q(ReadName(r->folder)),
                                      library_page_detail::Q(ReadName(r->name)), &name);

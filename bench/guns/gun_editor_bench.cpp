@@ -25,7 +25,7 @@ const char kSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
  <widget class="QWidget" name="root"><property name="geometry"><rect><x>0</x><y>0</y><width>420</width><height>410</height></rect></property>
   <property name="virtualwnd" stdset="0"><string>GunPage</string></property>
   <widget class="QLineEdit" name="edit_gun_name"><property name="geometry"><rect><x>10</x><y>10</y><width>400</width><height>34</height></rect></property></widget>
-  <widget class="QFrame" name="gun_count_box"><property name="geometry"><rect><x>10</x><y>50</y><width>400</width><height>40</height></rect></property></widget>
+  <widget class="QComboBox" name="zidan_combo"><property name="geometry"><rect><x>10</x><y>50</y><width>90</width><height>32</height></rect></property></widget>
   <widget class="QFrame" name="gun_bullets_box"><property name="geometry"><rect><x>10</x><y>100</y><width>222</width><height>300</height></rect></property></widget>
   <widget class="QFrame" name="gun_pattern_box"><property name="geometry"><rect><x>242</x><y>100</y><width>168</width><height>300</height></rect></property></widget>
  </widget>

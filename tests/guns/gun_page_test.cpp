@@ -36,7 +36,8 @@ GunData Gun(const char16_t* name, int count, std::initializer_list<GunBullet> bu
 GunData Spray() {
     GunData g = Gun(u"Spray", 30);
     for (int i = 0; i < 30; ++i)
-        g.bullets[i] = {i < 10 ? -(i % 3) : (i < 20 ? 3 : 1), i < 6 ? 14 - i : 5, 0, uint16_t(95 + (i % 4) * 5)};
+        g.bullets[i] = {i < 10 ? -(i % 3) : (i < 20 ? 3 : 1), i < 6 ? 14 - i : 5, 0,
+                        uint16_t(95 + (i % 4) * 5)};
     return g;
 }
 
@@ -53,6 +54,16 @@ std::string Hex(const uint8_t* p, std::size_t n) {
 int FieldOf(const GunBullet& b, BulletField f) {
     return f == BulletField::X ? b.x : f == BulletField::Y ? b.y : b.delay;
 }
+
+// The user's actions of the UI test base, for a test on the main window's own fixture.
+struct Act : ui::test::GuiTestBase {
+    using GuiTestBase::ClearAndType;
+    using GuiTestBase::Click;
+    using GuiTestBase::Focus;
+    using GuiTestBase::PickComboItem;
+    using GuiTestBase::SaveScreenshot;
+    void TestBody() override {}
+};
 
 // Gun indices of the library the tests start with (folder A, in this order).
 enum : int { kTwelve = 1, kSpray, kLocked, kShort, kForeign, kEdge };
@@ -97,8 +108,10 @@ class GunPageTest : public MainWindowTest {
     ui::Control C(const char* name) { return MainWindowTest::C(name); }
     ui::Control C(const std::u16string& name) { return wnd->FindControl(QString::fromStdU16String(name)); }
     QLineEdit* EditOf(BulletField f, int row) { return C(BulletEditControlName(f, row)).as<QLineEdit>(); }
-    QPushButton* Step(BulletField f, bool up, int row) { return C(StepButtonControlName(f, up, row)).as<QPushButton>(); }
-    void Leave() { ui::test::GuiTestBase::Focus(C("edit_gun_name").widget()); }
+    QPushButton* Step(BulletField f, bool up, int row) {
+        return C(StepButtonControlName(f, up, row)).as<QPushButton>();
+    }
+    void Leave() { Act::Focus(C("edit_gun_name").widget()); }
     GunData& Record(int g) { return *store().gunList[static_cast<std::size_t>(g)]; }
     std::string GunFile() { return dir.ReadFile("Data/gun.bin"); }
     GunData FileRecord(int g) {
@@ -131,9 +144,9 @@ TEST_F(GunPageTest, SelectingAGunShowsItsRowsCountAndName) {
         int item;
         const char* name;
     } cases[] = {
-        {kTwelve, 12, 11, "Twelve"}, {kSpray, 30, 29, "Spray"}, {kShort, 5, 4, "Short"},
-        {kForeign, 30, 29, "Foreign"}, // a count over 30 shows 30 rows
-        {kLocked, 0, -1, ""},          // a locked gun shows no rows and no name
+        {kTwelve, 12, 11, "Twelve"}, {kSpray, 30, 29, "Spray"},
+        {kShort, 5, 4, "Short"},     {kForeign, 30, 29, "Foreign"}, // a count over 30 shows 30 rows
+        {kLocked, 0, -1, ""},                                       // a locked gun shows no rows and no name
     };
     EXPECT_EQ(C("zidan_combo").GetCount(), 30);
     for (const auto& c : cases) {
@@ -146,13 +159,14 @@ TEST_F(GunPageTest, SelectingAGunShowsItsRowsCountAndName) {
     Select(kTwelve);
     EXPECT_EQ(EditOf(BulletField::X, 2)->text(), QStringLiteral("-3"));
     EXPECT_EQ(EditOf(BulletField::Delay, 1)->text(), QStringLiteral("80"));
-    EXPECT_EQ(EditOf(BulletField::Delay, 30)->text(), QStringLiteral("10")); // hidden rows hold their values too
+    EXPECT_EQ(EditOf(BulletField::Delay, 30)->text(),
+              QStringLiteral("10")); // hidden rows hold their values too
     EXPECT_EQ(refreshes, 0);
 }
 
 TEST_F(GunPageTest, BulletCountIsStoredInRecordAndFile) {
     Select(kTwelve);
-    ui::test::GuiTestBase::PickComboItem(C("zidan_combo").widget(), 19);
+    Act::PickComboItem(C("zidan_combo").widget(), 19);
     EXPECT_EQ(Record(kTwelve).bulletCount, 20);
     EXPECT_EQ(FileRecord(kTwelve).bulletCount, 20);
     EXPECT_TRUE(C(BulletRowControlName(20)).IsVisible());
@@ -169,14 +183,14 @@ TEST_F(GunPageTest, TypedValuesAreLimitedAtOnceAndStoredOnLeaving) {
         const char* after;
         int stored;
     } cases[] = {
-        {BulletField::Y, 3, "200", "127", "127", 127},   {BulletField::X, 4, "-300", "-127", "-127", -127},
-        {BulletField::Delay, 5, "5", "5", "10", 10},     {BulletField::Delay, 6, "3000", "3000", "1270", 1270},
-        {BulletField::X, 7, "abc", "abc", "0", 0},       {BulletField::Y, 8, "-42", "-42", "-42", -42},
+        {BulletField::Y, 3, "200", "127", "127", 127}, {BulletField::X, 4, "-300", "-127", "-127", -127},
+        {BulletField::Delay, 5, "5", "5", "10", 10},   {BulletField::Delay, 6, "3000", "3000", "1270", 1270},
+        {BulletField::X, 7, "abc", "abc", "0", 0},     {BulletField::Y, 8, "-42", "-42", "-42", -42},
     };
     for (const auto& c : cases) {
         QLineEdit* e = EditOf(c.field, c.row);
         const GunBullet before = Record(kSpray).bullets[c.row - 1];
-        ui::test::GuiTestBase::ClearAndType(e, QString::fromLatin1(c.typed));
+        Act::ClearAndType(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.whileTyping)) << c.typed;
         EXPECT_EQ(FieldOf(Record(kSpray).bullets[c.row - 1], c.field), FieldOf(before, c.field))
             << c.typed << ": nothing is stored while typing";
@@ -195,15 +209,17 @@ TEST_F(GunPageTest, StepButtonsMoveByOneAndStopAtTheLimits) {
         int row;
         int value;
     } cases[] = {
-        {BulletField::X, false, 1, 5},   {BulletField::X, true, 1, 4},       {BulletField::Y, true, 1, 5},
-        {BulletField::Y, false, 1, 4},   {BulletField::Delay, true, 1, 101}, {BulletField::Delay, false, 1, 100},
-        {BulletField::X, false, 2, 127}, {BulletField::Y, false, 2, -127},   {BulletField::Delay, false, 2, 10},
-        {BulletField::X, true, 3, -127}, {BulletField::Y, true, 3, 127},     {BulletField::Delay, true, 3, 1270},
+        {BulletField::X, false, 1, 5},      {BulletField::X, true, 1, 4},
+        {BulletField::Y, true, 1, 5},       {BulletField::Y, false, 1, 4},
+        {BulletField::Delay, true, 1, 101}, {BulletField::Delay, false, 1, 100},
+        {BulletField::X, false, 2, 127},    {BulletField::Y, false, 2, -127},
+        {BulletField::Delay, false, 2, 10}, {BulletField::X, true, 3, -127},
+        {BulletField::Y, true, 3, 127},     {BulletField::Delay, true, 3, 1270},
     };
     for (const auto& c : cases) {
         QPushButton* b = Step(c.field, c.up, c.row);
         ASSERT_NE(b, nullptr);
-        ui::test::GuiTestBase::Click(b);
+        Act::Click(b);
         EXPECT_EQ(EditOf(c.field, c.row)->text(), QString::number(c.value)) << c.row;
         EXPECT_EQ(FieldOf(Record(kEdge).bullets[c.row - 1], c.field), c.value) << c.row;
         EXPECT_EQ(FieldOf(FileRecord(kEdge).bullets[c.row - 1], c.field), c.value) << c.row;
@@ -232,6 +248,9 @@ TEST_F(GunPageTest, LockedGunNeverChangesWhateverItReceives) {
     test::Pump(20);
     EXPECT_EQ(std::memcmp(&Record(kLocked), &before, sizeof before), 0);
     EXPECT_EQ(GunFile(), fileBefore);
+    // Both renames were refused with a message, before any name dialog.
+    EXPECT_EQ(boxes.Seen(),
+              (std::vector<QString>{QStringLiteral("locked_item_text"), QStringLiteral("locked_item_text")}));
     for (int n = 1; n <= 30; ++n)
         EXPECT_FALSE(C(BulletRowControlName(n)).IsVisible()) << n;
     ASSERT_NE(Editor().Pattern(), nullptr);
@@ -244,11 +263,11 @@ TEST_F(GunPageTest, ForeignRecordShowsValidValuesAndIsStoredOnlyWhenEdited) {
     const std::string fileBefore = GunFile();
     EXPECT_EQ(EditOf(BulletField::X, 1)->text(), QStringLiteral("127"));
     EXPECT_EQ(EditOf(BulletField::Delay, 1)->text(), QStringLiteral("10"));
-    ui::test::GuiTestBase::Focus(EditOf(BulletField::X, 1));
+    Act::Focus(EditOf(BulletField::X, 1));
     Leave(); // passing through a field is no edit
     EXPECT_EQ(GunFile(), fileBefore);
     EXPECT_EQ(Record(kForeign).bulletCount, 40);
-    ui::test::GuiTestBase::Click(Step(BulletField::Y, true, 1));
+    Act::Click(Step(BulletField::Y, true, 1));
     const GunData stored = FileRecord(kForeign);
     EXPECT_EQ(stored.bulletCount, 30);
     EXPECT_EQ(stored.bullets[0].x, 127);
@@ -264,13 +283,13 @@ TEST_F(GunPageTest, PictureFollowsTheCumulativeOffsets) {
     EXPECT_EQ(view->Points(), (std::vector<PatternPoint>{{2, 5}, {1, 12}, {-3, 12}, {0, 10}, {0, 11}}));
     EXPECT_EQ(view->SelectedBullet(), 0);
 
-    ui::test::GuiTestBase::Click(Step(BulletField::X, false, 2)); // x of bullet 2: -1 -> 0
+    Act::Click(Step(BulletField::X, false, 2)); // x of bullet 2: -1 -> 0
     EXPECT_EQ(view->Points(), (std::vector<PatternPoint>{{2, 5}, {2, 12}, {-2, 12}, {1, 10}, {1, 11}}));
     EXPECT_EQ(view->SelectedBullet(), 2);
-    ui::test::GuiTestBase::ClearAndType(EditOf(BulletField::Y, 3), QStringLiteral("9")); // followed while typing
+    Act::ClearAndType(EditOf(BulletField::Y, 3), QStringLiteral("9")); // followed while typing
     EXPECT_EQ(view->Points()[2], (PatternPoint{-2, 21}));
     EXPECT_EQ(view->SelectedBullet(), 3);
-    ui::test::GuiTestBase::PickComboItem(C("zidan_combo").widget(), 1);
+    Act::PickComboItem(C("zidan_combo").widget(), 1);
     EXPECT_EQ(view->Points().size(), 2u);
     Select(kTwelve);
     EXPECT_EQ(view->Points().size(), 12u);
@@ -283,13 +302,14 @@ TEST_F(GunPageTest, Screenshots) {
         int gun;
         const char* shot;
         int focusRow;
-    } cases[] = {{kSpray, "gun_page_30_bullets", 7}, {kShort, "gun_page_short", 3}, {kLocked, "gun_page_locked", 0}};
+    } cases[] = {
+        {kSpray, "gun_page_30_bullets", 7}, {kShort, "gun_page_short", 3}, {kLocked, "gun_page_locked", 0}};
     for (const auto& c : cases) {
         Select(c.gun);
         if (c.focusRow > 0)
-            ui::test::GuiTestBase::Focus(EditOf(BulletField::Y, c.focusRow));
+            Act::Focus(EditOf(BulletField::Y, c.focusRow));
         test::Pump(30);
-        EXPECT_FALSE(ui::test::GuiTestBase::SaveScreenshot(wnd->GetWidget(), QString::fromLatin1(c.shot)).isEmpty());
+        EXPECT_FALSE(Act::SaveScreenshot(wnd->GetWidget(), QString::fromLatin1(c.shot)).isEmpty());
     }
 }
 
@@ -307,7 +327,7 @@ TEST_F(GunPageWithMouseTest, EditingAGunTheProfileUsesReachesTheButtonsAndTheMou
     ProfileData& p = *store().currentProfile;
     ASSERT_TRUE(AssignGunToSlot(p.buttons[3], store().gunList, kTwelve, 0, kDefaultGunColor));
     Select(kTwelve);
-    ui::test::GuiTestBase::Click(Step(BulletField::Y, true, 1)); // 7 -> 8
+    Act::Click(Step(BulletField::Y, true, 1)); // 7 -> 8
     test::Pump(20);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(p.buttons[3].gunBullets[0].y, 8);
@@ -320,11 +340,15 @@ TEST_F(GunPageWithMouseTest, EditingAGunTheProfileUsesReachesTheButtonsAndTheMou
     EXPECT_EQ(state["blocks"]["5"], Hex(img.gunBlocks[0].first.data(), 128));
     EXPECT_EQ(state["blocks"]["6"], Hex(img.gunBlocks[0].second.data(), 128));
 
-    // An edit of a gun no slot of the current profile holds redraws nothing.
+    // An edit of a gun only another profile holds redraws nothing, but that slot follows too.
+    store().profileList.push_back(std::make_unique<ProfileData>(p));
+    ProfileData& other = *store().profileList.back();
+    ASSERT_TRUE(AssignGunToSlot(other.buttons[5], store().gunList, kSpray, 0, kDefaultGunColor));
     Select(kSpray);
-    ui::test::GuiTestBase::Click(Step(BulletField::Y, true, 1));
+    Act::Click(Step(BulletField::Y, true, 1));
     test::Pump(20);
     EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(other.buttons[5].gunBullets[0].y, Spray().bullets[0].y + 1);
 }
 
 } // namespace
