@@ -113,7 +113,11 @@ class GunPageTest : public MainWindowTest {
     }
     void Leave() { Act::Focus(C("edit_gun_name").widget()); }
     GunData& Record(int g) { return *store().gunList[static_cast<std::size_t>(g)]; }
-    std::string GunFile() { return dir.ReadFile("Data/gun.bin"); }
+    // The gun file as stored, once the saves asked for so far are written.
+    std::string GunFile() {
+        store().WaitForSaves();
+        return dir.ReadFile("Data/gun.bin");
+    }
     GunData FileRecord(int g) {
         GunData r{};
         const std::string bytes = GunFile();
