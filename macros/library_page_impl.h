@@ -35,8 +35,8 @@ LibraryPage<Record>::LibraryPage(QString name, QString container, QString skin, 
       records_(records), profiles_(profiles), library_(records, profiles) {
     namespace n = ui::notify;
     for (const char* type : {n::kClick, n::kSelectChanged, n::kItemSelect, n::kValueChanged, n::kMoveValueChanged,
-                             n::kCheckClick, n::kTextChanged, n::kSetFocus, n::kKillFocus, n::kMouseEnter,
-                             n::kMouseLeave, n::kTimer})
+                             n::kCheckClick, n::kTextChanged, n::kSetFocus, n::kKillFocus, n::kReturn,
+                             n::kMouseEnter, n::kMouseLeave, n::kTimer})
         On(QString::fromLatin1(type), [this](ui::TNotify& msg) { Dispatch(msg); });
 }
 
@@ -166,9 +166,10 @@ template <class Record> bool LibraryPage<Record>::HandleLibrary(ui::TNotify& msg
         }
         return false;
     }
-    if (msg.type == QLatin1String(ui::notify::kKillFocus) && Is(s, names.itemNameEdit)) {
-        // Leaving the name edit with another name typed in renames the item (through the name
-        // dialog, which proposes the typed name); leaving it unchanged does nothing.
+    if ((msg.type == QLatin1String(ui::notify::kKillFocus) || msg.type == QLatin1String(ui::notify::kReturn)) &&
+        Is(s, names.itemNameEdit)) {
+        // Leaving the name edit (or Enter in it) with another name typed in renames the item
+        // (through the name dialog, which proposes the typed name); unchanged, nothing happens.
         const QString typed = nameEdit_.GetText();
         if (library_.Current() && typed != shownName_)
             RenameItem(typed);

@@ -109,6 +109,20 @@ void BM_RebuildListRows(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildListRows)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// The row skins of such a refresh alone (loaded and filled, not put in a list).
+void BM_LoadRowSkins(benchmark::State& state) {
+    Setup();
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            QWidget* row = LoadSkin(QStringLiteral("benchrow.xml"));
+            Control(row).Find(QStringLiteral("delay")).SetText(QString::number(i * 10));
+            delete row;
+        }
+    }
+}
+BENCHMARK(BM_LoadRowSkins)->Arg(40)->Unit(benchmark::kMillisecond);
+
 // Selecting a folder of the macro library as the page does it: clear the list, walk the whole
 // library (2000 records) and add a plain text row of height 30 for each of the folder's 1000
 // macros (every tenth locked: the lock image), then lay out and paint the shown list once.

@@ -3,6 +3,7 @@
 // dialogs. Every case runs for both record kinds.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -230,7 +231,7 @@ TYPED_TEST(LibraryPagesTest, AddFolderAndItemThroughTheNameDialog) {
     const QString dirText = QString::fromLatin1(kSameFolderText);
     // A folder named like another in another letter case is refused and the dialog stays open.
     d.Then({QStringLiteral("shooters")});
-    d.Then({QStringLiteral("Pistols"), "ok_btn", [](QWidget* dialog) { SaveShot(dialog, QStringLiteral("name_dialog")); }});
+    d.Then({QStringLiteral("Pistols"), "ok_btn", [](QWidget* dialog) { SaveShot(dialog, QString::fromLatin1(TestFixture::K::Shot()) + QStringLiteral("_name_dialog")); }});
     this->WithNameDialog(this->names.addFolderButton, d);
     EXPECT_TRUE(d.coveredWhileOpen);
     EXPECT_FALSE(this->Covered());
@@ -307,6 +308,16 @@ TYPED_TEST(LibraryPagesTest, RenameThroughTheMenusRefusesEmptyAndTakesUnchangedA
     EXPECT_EQ(typed.shownText, QStringLiteral("Burst fire"));
     EXPECT_EQ(this->Rows()[0], QStringLiteral("Burst fire"));
     EXPECT_EQ(N(this->Stored()[1].name), QStringLiteral("Burst fire"));
+
+    // Enter in the name edit does the same.
+    NameDialogDriver entered(this->boxes, [this] { return this->Covered(); });
+    entered.Then({std::nullopt});
+    Focus(edit);
+    edit->setText(QStringLiteral("Burst two"));
+    QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+    ASSERT_TRUE(WaitUntil([&] { return entered.Done() && !this->DialogOpen(); }));
+    EXPECT_EQ(entered.shownText, QStringLiteral("Burst two"));
+    EXPECT_EQ(this->Rows()[0], QStringLiteral("Burst two"));
 }
 
 TYPED_TEST(LibraryPagesTest, DeleteAsksAndOnlyAConfirmationDeletes) {
