@@ -27,6 +27,22 @@
 namespace pl::ui {
 namespace {
 
+// The toolkit model of a combo or list, given to it now when it was built in code and never
+// wired (so the facade works on it as on one from a skin).
+ListModel* ModelFor(QWidget* w) {
+    if (!w)
+        return nullptr;
+    if (ListModel* m = ModelOf(w))
+        return m;
+    detail::AttachListModel(w);
+    return ModelOf(w);
+}
+
+QListView* ViewFor(QWidget* w) {
+    ModelFor(w);
+    return ListViewOf(w);
+}
+
 QString TimerName(int id) {
     return QStringLiteral("pl_timer_%1").arg(id);
 }
@@ -232,7 +248,7 @@ int Control::GetValue() const {
 
 int Control::AddItem(const QString& text, int height, bool lookup) {
     detail::SuppressNotify quiet;
-    ListModel* model = ModelOf(w_);
+    ListModel* model = ModelFor(w_);
     if (!model)
         return -1;
     ListModel::Row row;
@@ -251,7 +267,7 @@ int Control::AddItem(const QString& text, int height, bool lookup) {
 }
 
 int Control::AddRow(QWidget* row, int height) {
-    QListView* l = ListViewOf(w_);
+    QListView* l = ViewFor(w_);
     if (!l || !row) {
         delete row;
         return -1;
@@ -262,7 +278,7 @@ int Control::AddRow(QWidget* row, int height) {
 }
 
 void Control::InsertRow(int index, QWidget* row, int height) {
-    QListView* l = ListViewOf(w_);
+    QListView* l = ViewFor(w_);
     if (!l || !row) {
         delete row;
         return;
@@ -278,7 +294,7 @@ void Control::InsertRow(int index, QWidget* row, int height) {
 }
 
 Control Control::Item(int index) const {
-    QListView* l = ListViewOf(w_);
+    QListView* l = ViewFor(w_);
     ListModel* model = ModelOf(l);
     const ListModel::Row* r = model ? model->At(index) : nullptr;
     if (!r)
@@ -298,7 +314,7 @@ Control Control::Item(int index) const {
 }
 
 QString Control::ItemText(int index) const {
-    ListModel* model = ModelOf(w_);
+    ListModel* model = ModelFor(w_);
     const ListModel::Row* r = model ? model->At(index) : nullptr;
     if (!r)
         return {};
@@ -308,7 +324,7 @@ QString Control::ItemText(int index) const {
 }
 
 void Control::SetItemText(int index, const QString& text) {
-    ListModel* model = ModelOf(w_);
+    ListModel* model = ModelFor(w_);
     const ListModel::Row* r = model ? model->At(index) : nullptr;
     if (!r)
         return;
@@ -322,7 +338,7 @@ void Control::SetItemText(int index, const QString& text) {
 }
 
 void Control::SetItemBkImage(int index, const QString& image) {
-    ListModel* model = ModelOf(w_);
+    ListModel* model = ModelFor(w_);
     const ListModel::Row* r = model ? model->At(index) : nullptr;
     if (!r)
         return;
@@ -332,7 +348,7 @@ void Control::SetItemBkImage(int index, const QString& image) {
 }
 
 QString Control::ItemBkImage(int index) const {
-    ListModel* model = ModelOf(w_);
+    ListModel* model = ModelFor(w_);
     const ListModel::Row* r = model ? model->At(index) : nullptr;
     if (!r)
         return {};
@@ -343,7 +359,7 @@ void Control::RemoveItem(int index) {
     // Removing the current item leaves no current item (Qt would move it to a neighbour
     // silently), so the page's next SelectItem notifies as it expects.
     detail::SuppressNotify quiet;
-    ListModel* model = ModelOf(w_);
+    ListModel* model = ModelFor(w_);
     if (!model || !model->At(index))
         return;
     if (auto* c = as<QComboBox>()) {
@@ -351,7 +367,7 @@ void Control::RemoveItem(int index) {
         model->removeRows(index, 1);
         if (current)
             c->setCurrentIndex(-1);
-    } else if (QListView* l = ListViewOf(w_)) {
+    } else if (QListView* l = ViewFor(w_)) {
         const bool current = l->currentIndex().row() == index;
         model->removeRows(index, 1);
         if (current) {
@@ -363,12 +379,12 @@ void Control::RemoveItem(int index) {
 
 void Control::RemoveAll() {
     detail::SuppressNotify quiet;
-    if (ListModel* model = ModelOf(w_))
+    if (ListModel* model = ModelFor(w_))
         model->Clear();
 }
 
 int Control::GetCount() const {
-    if (ListModel* model = ModelOf(w_))
+    if (ListModel* model = ModelFor(w_))
         return model->rowCount();
     if (auto* s = as<QStackedWidget>())
         return s->count();
@@ -387,7 +403,7 @@ void Control::SelectItem(int index, bool notify, bool takeFocus) {
         if (index >= c->count())
             return;
         c->setCurrentIndex(index);
-    } else if (QListView* l = ListViewOf(w_)) {
+    } else if (QListView* l = ViewFor(w_)) {
         if (index >= l->model()->rowCount())
             return;
         if (index < 0) {
@@ -413,7 +429,7 @@ void Control::SelectItem(int index, bool notify, bool takeFocus) {
 int Control::GetCurSel() const {
     if (auto* c = as<QComboBox>())
         return c->currentIndex();
-    if (QListView* l = ListViewOf(w_))
+    if (QListView* l = ViewFor(w_))
         return l->currentIndex().row();
     if (auto* s = as<QStackedWidget>())
         return s->currentIndex();
@@ -423,13 +439,13 @@ int Control::GetCurSel() const {
 }
 
 void Control::EnsureVisible(int index) {
-    QListView* l = ListViewOf(w_);
+    QListView* l = ViewFor(w_);
     if (l && index >= 0 && index < l->model()->rowCount())
         l->scrollTo(l->model()->index(index, 0));
 }
 
 void Control::ScrollToEnd() {
-    if (QListView* l = ListViewOf(w_))
+    if (QListView* l = ViewFor(w_))
         l->scrollToBottom();
 }
 

@@ -393,6 +393,13 @@ TEST_F(ToolkitTest, CodeBuiltCombosKeepTheirItemData) {
     EXPECT_EQ(combo.AddItem(QStringLiteral("ok_text"), 25, true), 2);
     EXPECT_EQ(c->itemText(2), QStringLiteral("OK"));
     EXPECT_EQ(combo.ItemText(2), QStringLiteral("ok_text"));
+
+    // Never wired: the facade gives it the model on first use.
+    auto* list = new QListView(wnd.GetWidget());
+    Control l(list);
+    EXPECT_EQ(l.AddItem(QStringLiteral("x"), 30), 0);
+    EXPECT_EQ(l.GetCount(), 1);
+    EXPECT_EQ(list->sizeHintForRow(0), 30);
 }
 
 TEST_F(ToolkitTest, EditsReportTypingAndFocus) {
