@@ -12,7 +12,7 @@ add_library(app_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/startup_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_notices.cpp)
 target_include_directories(app_ui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(app_ui PUBLIC app_dialogs buttons_ui ui device_connection profile_manager_core
+target_link_libraries(app_ui PUBLIC app_dialogs buttons_ui settings_ui ui device_connection profile_manager_core
   settings_core storage_core config_core platform_instance Qt6::Core Qt6::Gui Qt6::Widgets)
 pl_qt_pch(app_ui)
 target_link_libraries(app_ui PUBLIC macros_ui guns_ui) # the macro and gun pages

@@ -23,6 +23,8 @@
 #include "guns/gun_page.h"
 #include "macros/macro_page.h"
 #include "platform/pointer_settings.h"
+#include "settings/light_page.h"
+#include "settings/performance_page.h"
 #include "settings/settings_upload.h"
 #include "settings/upload_steps.h"
 #include "storage/paths.h"
@@ -84,6 +86,10 @@ std::unique_ptr<ui::Page> CMainWnd::MakePage(const QString& name) {
     }
     if (name == QLatin1String("ButtonPage"))
         return MakeButtonPage();
+    if (name == QLatin1String("PerformancePage"))
+        return std::make_unique<CPerformancePage>([this] { return store_->currentProfile; }, config_);
+    if (name == QLatin1String("LightPage"))
+        return std::make_unique<CLightPage>([this] { return store_->currentProfile; });
     return std::make_unique<CPlaceholderPage>(name);
 }
 
@@ -295,6 +301,11 @@ void CMainWnd::OpenDevice() {
         if (showButtonSet)
             showButtonSet(mode);
     };
+    // The DPI stage and report rate the mouse switched show on the performance page at once.
+    if (auto* perf = dynamic_cast<CPerformancePage*>(page(QStringLiteral("PerformancePage")))) {
+        connection_->displayHooks().selectDpiStage = [perf](int) { perf->ShowDeviceChange(); };
+        connection_->displayHooks().selectReportRate = [perf](int) { perf->ShowDeviceChange(); };
+    }
 
     if (!pointer_) {
         ownPointer_ = CreateSystemPointerSettings();

@@ -24,6 +24,14 @@ long long LeadingInteger(const QString& text) {
     return negative ? -v : v;
 }
 
+int ColorComponentOfText(const QString& text, bool* clamped) {
+    const long long v = LeadingInteger(text);
+    const long long c = std::clamp<long long>(v, 0, 255);
+    if (clamped)
+        *clamped = c != v;
+    return static_cast<int>(c);
+}
+
 void CSelectColorWnd::InitWindow() {
     okBtn_ = FindControl(QStringLiteral("ok_btn"));
     cancelBtn_ = FindControl(QStringLiteral("cancel_btn"));
@@ -49,11 +57,10 @@ void CSelectColorWnd::ShowColor(bool edits) {
 }
 
 void CSelectColorWnd::OnEditChanged(ui::Control edit, int shift) {
-    long long v = LeadingInteger(edit.GetText());
-    if (v > 255 || v < 0) {
-        v = std::clamp<long long>(v, 0, 255);
+    bool clamped = false;
+    const int v = ColorComponentOfText(edit.GetText(), &clamped);
+    if (clamped)
         edit.SetText(QString::number(v));
-    }
     color_ = (color_ & ~(0xFFu << shift)) | (uint32_t(v) << shift);
     color_ |= 0xFF000000u;
     palette_.SetSelectColor(color_);

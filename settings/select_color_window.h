@@ -6,6 +6,11 @@
 
 namespace pl {
 
+// A colour component typed into an edit: the text read as a decimal integer (0 when it does not
+// start with a number), limited to 0..255; clamped tells whether the limit changed it (the edit
+// then shows the limited value).
+int ColorComponentOfText(const QString& text, bool* clamped);
+
 class CSelectColorWnd : public ui::WindowImplBase {
   public:
     explicit CSelectColorWnd(bool selfDelete = false) : selfDelete_(selfDelete) {}
