@@ -58,7 +58,8 @@ CLightPage::CLightPage(std::function<ProfileData*()> profile, bool buildOnFirstS
 }
 
 void CLightPage::Init() {
-    skin_.Attach(pm_, buildOnFirstShow_, [this] { Built(); });
+    // Loaded on first show, or a moment after start-up when the program is idle.
+    skin_.Attach(pm_, buildOnFirstShow_, [this] { Built(); }, 320);
 }
 
 bool CLightPage::EnsureBuilt() {

@@ -1,6 +1,7 @@
 #include "settings/page_skin.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
 #include "ui/toolkit.h"
@@ -30,7 +31,7 @@ PageSkin::~PageSkin() {
         container_w_->removeEventFilter(watcher_.get());
 }
 
-void PageSkin::Attach(ui::PaintManager* pm, bool onFirstShow, std::function<void()> built) {
+void PageSkin::Attach(ui::PaintManager* pm, bool onFirstShow, std::function<void()> built, int idleMs) {
     built_ = std::move(built);
     if (pm)
         container_w_ = pm->FindControl(container_).widget();
@@ -42,6 +43,9 @@ void PageSkin::Attach(ui::PaintManager* pm, bool onFirstShow, std::function<void
     if (onFirstShow && !container_w_->isVisible()) {
         watcher_ = std::make_unique<ShowWatcher>(*this);
         container_w_->installEventFilter(watcher_.get());
+        // Built ahead once start-up is over, so that the first click does not wait for it.
+        if (idleMs >= 0)
+            QTimer::singleShot(idleMs, watcher_.get(), [this] { Build(); });
         return;
     }
     Build();

@@ -22,9 +22,10 @@ class PageSkin {
     PageSkin(const PageSkin&) = delete;
     PageSkin& operator=(const PageSkin&) = delete;
 
-    // Finds the container; with onFirstShow the skin is loaded when it is first shown (or by
-    // Build), otherwise now. built runs once, right after the skin is loaded.
-    void Attach(ui::PaintManager* pm, bool onFirstShow, std::function<void()> built);
+    // Finds the container; with onFirstShow the skin is loaded when it is first shown, or by
+    // Build, or idleMs after this call when that comes first (idleMs < 0: never); otherwise
+    // now. built runs once, right after the skin is loaded.
+    void Attach(ui::PaintManager* pm, bool onFirstShow, std::function<void()> built, int idleMs = -1);
     // Loads the skin now unless it is loaded; false when it cannot be (no container, bad file).
     bool Build();
     bool IsBuilt() const { return !root_.isNull(); }

@@ -35,7 +35,8 @@ CPerformancePage::CPerformancePage(std::function<ProfileData*()> profile, const 
 }
 
 void CPerformancePage::Init() {
-    skin_.Attach(pm_, buildOnFirstShow_, [this] { Built(); });
+    // Loaded on first show, or a moment after start-up when the program is idle.
+    skin_.Attach(pm_, buildOnFirstShow_, [this] { Built(); }, 250);
 }
 
 bool CPerformancePage::EnsureBuilt() {

@@ -81,6 +81,18 @@ class PagesTest : public ui::test::GuiTestBase {
         QWidget* w = C(name).widget();
         return w && w->isVisibleTo(wnd->GetWidget());
     }
+    // Drags the handle as the user does, ending exactly on value even where the slider has
+    // fewer pixels than values (the last step is the slider's own position change while held).
+    static void DragExactly(QSlider* s, int value) {
+        DragSlider(s, value);
+        ASSERT_TRUE(s->isSliderDown());
+        if (s->sliderPosition() != value)
+            s->setSliderPosition(value);
+    }
+    static void SetByDrag(QSlider* s, int value) {
+        DragExactly(s, value);
+        ReleaseSlider(s);
+    }
     nlohmann::json MouseState() { return nlohmann::json::parse(mouse.State()); }
     bool Apply() {
         C("btn_apply").as<QAbstractButton>()->click();
