@@ -145,29 +145,9 @@ void BM_SwitchProfileBothPagesBuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchProfileBothPagesBuilt)->Unit(benchmark::kMillisecond);
 
-// The first click on a page's button: its skin is loaded, filled and painted.
-void FirstShow(benchmark::State& state, const char* pageButton) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto wnd = NewWindow();
-        if (!wnd) {
-            state.SkipWithError("window");
-            return;
-        }
-        state.ResumeTiming();
-        wnd->PageNavigation(QString::fromLatin1(pageButton));
-        Pump();
-        state.PauseTiming();
-        wnd.reset();
-        Pump();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK_CAPTURE(FirstShow, performance, "performance_btn")->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(FirstShow, light, "light_btn")->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// The usual case: the click comes after the pages were built while the program was idle.
-void FirstShowAfterIdle(benchmark::State& state, const char* pageButton) {
+// The first click on a page's button: cold (its skin is loaded, filled and painted then), or
+// the usual case, after the pages were built while the program was idle after start-up.
+void FirstShow(benchmark::State& state, const char* pageButton, bool afterIdle) {
     for (auto _ : state) {
         state.PauseTiming();
         auto wnd = NewWindow();
@@ -177,7 +157,7 @@ void FirstShowAfterIdle(benchmark::State& state, const char* pageButton) {
         }
         QElapsedTimer idle;
         idle.start();
-        while (idle.elapsed() < 450)
+        while (afterIdle && idle.elapsed() < 450)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         state.ResumeTiming();
         wnd->PageNavigation(QString::fromLatin1(pageButton));
@@ -188,10 +168,12 @@ void FirstShowAfterIdle(benchmark::State& state, const char* pageButton) {
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(FirstShowAfterIdle, performance, "performance_btn")
+BENCHMARK_CAPTURE(FirstShow, performance_cold, "performance_btn", false)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(FirstShow, light_cold, "light_btn", false)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(FirstShow, performance_after_idle, "performance_btn", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(FirstShowAfterIdle, light, "light_btn")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(FirstShow, light_after_idle, "light_btn", true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -11,10 +11,6 @@
 namespace pl {
 namespace {
 
-QString Numbered(const char* pattern, int n) {
-    return QString::asprintf(pattern, n);
-}
-
 TEST_F(PagesTest, EachEffectShowsItsGroups) {
     Start();
     ShowLight();
@@ -130,11 +126,7 @@ TEST_F(PagesTest, ColoursThroughThePicker) {
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(C(c.button).GetBkColor(), ShownColor(before));
 
-        auto confirmed = AnswerNextModal(QStringLiteral("ok_btn"), [&](QWidget* modal) {
-            ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("r_edit")), QStringLiteral("0"));
-            ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("g_edit")), QStringLiteral("128"));
-            ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("b_edit")), QStringLiteral("64"));
-        });
+        auto confirmed = AnswerPicker(0, 128, 64);
         Click(C(c.button));
         ASSERT_TRUE(*confirmed);
         EXPECT_EQ(stored(), 0x00408000u);

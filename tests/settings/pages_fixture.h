@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSlider>
 #include <map>
 #include <memory>
@@ -23,6 +24,10 @@
 #include "ui/toolkit.h"
 
 namespace pl {
+
+inline QString Numbered(const char* pattern, int n) {
+    return QString::asprintf(pattern, n);
+}
 
 class PagesTest : public ui::test::GuiTestBase {
   protected:
@@ -92,6 +97,14 @@ class PagesTest : public ui::test::GuiTestBase {
     static void SetByDrag(QSlider* s, int value) {
         DragExactly(s, value);
         ReleaseSlider(s);
+    }
+    // Answers the next colour picker: types the three components, then OK.
+    std::shared_ptr<bool> AnswerPicker(int r, int g, int b) {
+        return AnswerNextModal(QStringLiteral("ok_btn"), [=](QWidget* modal) {
+            const std::pair<const char*, int> edits[] = {{"r_edit", r}, {"g_edit", g}, {"b_edit", b}};
+            for (const auto& [name, v] : edits)
+                ClearAndType(modal->findChild<QLineEdit*>(QLatin1String(name)), QString::number(v));
+        });
     }
     nlohmann::json MouseState() { return nlohmann::json::parse(mouse.State()); }
     bool Apply() {

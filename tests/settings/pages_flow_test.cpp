@@ -108,11 +108,7 @@ TEST_F(PagesTest, ApplyWritesBothPagesIntoTheMouse) {
     SetByDrag(Slider("lift_of_distance_slider"), 3);
     SetByDrag(Slider("key_response_slider"), 9);
     SetByDrag(Slider("double_click_speed_slider"), 2);
-    auto stageColor = AnswerNextModal(QStringLiteral("ok_btn"), [&](QWidget* modal) {
-        ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("r_edit")), QStringLiteral("255"));
-        ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("g_edit")), QStringLiteral("255"));
-        ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("b_edit")), QStringLiteral("0"));
-    });
+    auto stageColor = AnswerPicker(255, 255, 0);
     Click(C("mouse_dpi_color1"));
     ASSERT_TRUE(*stageColor);
 
@@ -124,11 +120,7 @@ TEST_F(PagesTest, ApplyWritesBothPagesIntoTheMouse) {
     ClearAndType(C("g_edit").widget(), QStringLiteral("20"));
     ClearAndType(C("b_edit").widget(), QStringLiteral("30"));
     Click(C("option_color_mode_2"));
-    auto cycleColor = AnswerNextModal(QStringLiteral("ok_btn"), [&](QWidget* modal) {
-        ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("r_edit")), QStringLiteral("1"));
-        ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("g_edit")), QStringLiteral("2"));
-        ClearAndType(modal->findChild<QLineEdit*>(QStringLiteral("b_edit")), QStringLiteral("3"));
-    });
+    auto cycleColor = AnswerPicker(1, 2, 3);
     Click(C("btn_cycle_color_8"));
     ASSERT_TRUE(*cycleColor);
 

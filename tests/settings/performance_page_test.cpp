@@ -15,10 +15,6 @@
 namespace pl {
 namespace {
 
-QString Numbered(const char* pattern, int n) {
-    return QString::asprintf(pattern, n);
-}
-
 TEST_F(PagesTest, EachControlWritesItsField) {
     Start();
     ShowPerformance();
