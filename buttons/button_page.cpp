@@ -26,6 +26,15 @@ constexpr int kMenuGap = 4;        // pixels between a label and a menu opened a
 constexpr int kPreselectTimer = 1000;
 constexpr int kPreselectPeriod = 100;
 
+// A look of the theme that follows a state (a dynamic property the style sheet matches).
+void SetLook(QWidget* w, const char* property, bool on) {
+    if (!w || w->property(property).toBool() == on)
+        return;
+    w->setProperty(property, on);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
 QString PictureFile(int n) {
     return QStringLiteral("skins/mousepic_%1.png").arg(n);
 }
@@ -182,15 +191,8 @@ void CButtonPage::RefreshButtonText(int slot) {
     label.SetText(QString::fromStdString(t.text));
     // Composed texts (shortcut, macro, pattern names) may not fit: the whole text on hover.
     label.SetToolTip(t.resourceText ? QString() : label.ShownText());
-    // A disabled button is drawn quieter (theme: role "slot" with off = true).
-    if (QWidget* w = label.widget()) {
-        const bool off = p->buttons[slot].actionCode == fn::ButtonOff;
-        if (w->property("off").toBool() != off) {
-            w->setProperty("off", off);
-            w->style()->unpolish(w);
-            w->style()->polish(w);
-        }
-    }
+    // A disabled button is drawn quieter.
+    SetLook(label.widget(), "off", p->buttons[slot].actionCode == fn::ButtonOff);
 }
 
 void CButtonPage::ActionMenu(int slot) {
@@ -216,6 +218,11 @@ void CButtonPage::ActionMenu(int slot) {
         menu_->Popup(QPoint(b.left(), b.top() - kMenuGap), ui::kMenuAlignRight | ui::kMenuAlignTop);
     else
         menu_->Popup(QPoint(b.left(), b.bottom() + 1));
+    // The label stays marked while its menu is open.
+    if (QMenu* m = menu_->GetMenu()) {
+        SetLook(label, "open", true);
+        QObject::connect(m, &QMenu::aboutToHide, label, [label] { SetLook(label, "open", false); });
+    }
 }
 
 void CButtonPage::AssignFunction(const QString& menuItem) {

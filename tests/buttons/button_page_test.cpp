@@ -194,16 +194,26 @@ TEST_F(ButtonPageTest, MenuOpensUnderTheLabelOrAboveItNearTheBottomOfTheScreen) 
         } else {
             EXPECT_EQ(m.top(), b.bottom() + 1) << c.slot;
         }
-        if (c.above) {
-            QPixmap shot = wnd->GetWidget()->grab();
-            QPainter painter(&shot);
-            painter.drawPixmap(m.topLeft() - wnd->GetWidget()->mapToGlobal(QPoint(0, 0)),
-                               page().Menu()->GetMenu()->grab());
-            QMenu* sub = page().Menu()->GetMenu()->findChild<QMenu*>(QStringLiteral("menu_keyboard"));
-            (void)sub;
-            painter.end();
-            shot.save(QStringLiteral(PL_BUILD_DIR "/screenshots/button_page_menu.png"));
+        // The page with its menu (and, below the label, the media group opened) for a person to look at.
+        QMenu* menu = page().Menu()->GetMenu();
+        QMenu* sub = c.above ? nullptr : menu->findChild<QMenu*>(QStringLiteral("menu_media"));
+        if (sub) {
+            const QRect item = menu->actionGeometry(sub->menuAction());
+            menu->setActiveAction(sub->menuAction());
+            sub->popup(menu->mapToGlobal(QPoint(item.right() - 4, item.top())));
+            WaitFor([&] { return sub->isVisible(); }, 1000);
         }
+        QPixmap shot = wnd->GetWidget()->grab();
+        QPainter painter(&shot);
+        const QPoint origin = wnd->GetWidget()->mapToGlobal(QPoint(0, 0));
+        painter.drawPixmap(m.topLeft() - origin, menu->grab());
+        if (sub && sub->isVisible())
+            painter.drawPixmap(sub->geometry().topLeft() - origin, sub->grab());
+        painter.end();
+        shot.save(QStringLiteral(PL_BUILD_DIR "/screenshots/button_page_menu_%1.png")
+                      .arg(QLatin1String(c.above ? "above" : "below")));
+        if (sub)
+            sub->hide();
     }
     // Every function of the action model can be found in the menu.
     for (const ButtonFunction& f : ButtonFunctions)
@@ -239,6 +249,23 @@ TEST_F(ButtonPageTest, SetOptionsShowTheSetAndFollowTheProfile) {
     mouse.Command("mode 1");
     EXPECT_TRUE(WaitFor([&] { return C(QStringLiteral("office_mode_left")).IsVisible(); }));
     EXPECT_EQ(profile().buttonMode, 0);
+
+    // Message 1127 after an edit elsewhere changed the profile in place: set and texts redrawn.
+    profile().buttonMode = 1;
+    profile().buttons[21].actionCode = 8;
+    wnd->PostMessage(ui::kMsgRefreshButtons);
+    EXPECT_TRUE(WaitFor([&] { return C(QStringLiteral("game_mode_left")).IsVisible(); }));
+    EXPECT_EQ(Label(21).GetText(), QStringLiteral("dpi_down_text"));
+}
+
+TEST_F(ButtonPageTest, ModeSwitchRedrawsTheTwinInTheOtherSet) {
+    Open();
+    Click(C(QStringLiteral("button_mode_option_2")));
+    Choose(19, "mode_switch");
+    ASSERT_TRUE(WaitFor([&] { return profile().buttons[19].actionCode == fn::ModeSwitch; }));
+    EXPECT_EQ(profile().buttons[3].actionCode, fn::ModeSwitch);
+    EXPECT_EQ(Label(3).GetText(), QStringLiteral("mode_switch_text"));
+    EXPECT_EQ(Label(19).GetText(), QStringLiteral("mode_switch_text"));
 }
 
 TEST_F(ButtonPageTest, TheLastLeftClickCannotBeTakenAway) {
