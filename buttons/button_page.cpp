@@ -92,21 +92,64 @@ void CButtonPage::Init() {
         if (QWidget* root = ui::LoadSkin(QStringLiteral("buttonpage.xml"), parent)) {
             root->setGeometry(QRect(QPoint(0, 0), parent->size()));
             root->show();
+            root_ = root;
         }
     }
-    for (int i = 0; i < kSlotCount; ++i)
-        labels_[i] = FindControl(QStringLiteral("button%1_btn").arg(i + 1));
+    LookUpSlots(0);
     for (int m = 0; m < 2; ++m)
         modeOptions_[m] = FindControl(QStringLiteral("button_mode_option_%1").arg(m + 1));
     officeLeft_ = FindControl(QStringLiteral("office_mode_left"));
     officeRight_ = FindControl(QStringLiteral("office_mode_right"));
+    pictures_[0] = FindControl(QStringLiteral("control_button_pic_0"));
+    // The plain picture when its thread has it; the game set and the highlights when they are
+    // first shown (start-up builds only what the first frame shows).
+    ApplyPicture();
+}
+
+void CButtonPage::LookUpSlots(int first) {
+    for (int i = first; i < first + kSetSize; ++i)
+        labels_[i] = FindControl(QStringLiteral("button%1_btn").arg(i + 1));
+}
+
+bool CButtonPage::LoadPart(const QString& file) {
+    if (!root_)
+        return false;
+    QWidget* part = ui::LoadSkin(file);
+    if (!part)
+        return false;
+    // The part's widgets keep their places and join the page, hidden until the page shows them.
+    const auto children = part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        const QRect at = w->geometry();
+        w->setParent(root_);
+        w->setGeometry(at);
+        w->hide();
+    }
+    delete part;
+    return true;
+}
+
+void CButtonPage::EnsureGameSet() {
+    if (gameBuilt_)
+        return;
+    gameBuilt_ = true;
+    if (!LoadPart(QStringLiteral("buttonpage_game.xml")))
+        return;
     gameLeft_ = FindControl(QStringLiteral("game_mode_left"));
     gameRight_ = FindControl(QStringLiteral("game_mode_right"));
-    for (int n = 0; n <= kPictureCount; ++n)
+    LookUpSlots(kSetSize);
+    for (int i = kSetSize; i < kSlotCount; ++i)
+        RefreshButtonText(i);
+}
+
+void CButtonPage::EnsureHighlights() {
+    if (highlightsBuilt_)
+        return;
+    highlightsBuilt_ = true;
+    if (!LoadPart(QStringLiteral("buttonpage_highlights.xml")))
+        return;
+    for (int n = 1; n <= kPictureCount; ++n)
         pictures_[n] = FindControl(QStringLiteral("control_button_pic_%1").arg(n));
-    // The plain picture when its thread has it; each highlight when it is first shown.
-    pictureLoaded_[0] = true;
-    ApplyPicture();
 }
 
 ui::Control CButtonPage::SlotLabel(int slot) const {
@@ -152,6 +195,8 @@ void CButtonPage::OnMouseLeave(ui::TNotify& msg) {
 }
 
 void CButtonPage::ShowHighlight(int picture) {
+    if (picture > 0)
+        EnsureHighlights();
     if (picture > 0 && !pictureLoaded_[picture]) {
         pictures_[picture].SetBkImage(PictureFile(picture));
         pictureLoaded_[picture] = true;
@@ -165,6 +210,8 @@ void CButtonPage::ShowHighlight(int picture) {
 
 void CButtonPage::ShowMode(int mode) {
     const bool office = mode == 0;
+    if (!office)
+        EnsureGameSet();
     officeLeft_.SetVisible(office);
     officeRight_.SetVisible(office);
     gameLeft_.SetVisible(!office);

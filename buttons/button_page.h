@@ -2,6 +2,7 @@
 // CButtonPage: the 32 slot labels of the office and game sets beside a picture of the mouse, the
 // set options, and the assignment menu with its dialogs. Assignments change the current profile
 // only; the next upload takes them to the mouse.
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <array>
@@ -57,6 +58,11 @@ class CButtonPage : public ui::Page {
     int SlotOfSender(const QString& sender) const;
     void ShowHighlight(int picture); // 0: the plain picture
     void ApplyPicture();             // the plain picture, once decoded
+    void LookUpSlots(int first);     // the labels of one set
+    // Moves the widgets of a part skin into the page (the game set, the highlights).
+    bool LoadPart(const QString& file);
+    void EnsureGameSet();
+    void EnsureHighlights();
     bool RunDialog(AssignDialog dialog, ProfileData& profile, int slot, AssignmentStep& step);
 
     Host host_;
@@ -67,6 +73,9 @@ class CButtonPage : public ui::Page {
     ui::Control officeLeft_, officeRight_, gameLeft_, gameRight_;
     std::array<ui::Control, 17> pictures_;
     std::array<bool, 17> pictureLoaded_{};
+    QPointer<QWidget> root_;
+    bool gameBuilt_ = false;
+    bool highlightsBuilt_ = false;
     // The plain picture is decoded on a thread while the window is built.
     std::thread pictureThread_;
     std::atomic<bool> pictureReady_{false};

@@ -1,6 +1,6 @@
 // What the button page costs: being built at start-up (its skin into the main window's
 // container), RefreshAll of the 32 slots (message 1127, a profile switch; goal: within one 16 ms
-// frame, also with the repaint that follows), and a hover highlight.
+// frame, also with the repaint that follows), the parts built when first needed, and a hover.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QEnterEvent>
@@ -73,6 +73,34 @@ void BM_BuildPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildPage)->Unit(benchmark::kMillisecond);
+
+// What is built when first needed: the game set at its first showing, the highlights (and one
+// highlight's picture) at the first hover. Each within a frame.
+void BM_FirstShowOf(benchmark::State& state) {
+    F();
+    const bool game = state.range(0) == 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = std::make_unique<Page>();
+        p->page->Init();
+        p->page->RefreshAll();
+        QWidget* label = p->page->SlotLabel(4).widget();
+        state.ResumeTiming();
+        if (game) {
+            p->page->ShowMode(1);
+        } else {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(label, &enter);
+        }
+        state.PauseTiming();
+        if (game ? !p->page->SlotLabel(20) : !p->wnd.FindControl(QStringLiteral("control_button_pic_5")).IsVisible())
+            state.SkipWithError("nothing was built");
+        p.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstShowOf)->ArgName("hover")->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The parts of the build: the skin alone, and the mouse picture alone.
 void BM_LoadPageSkin(benchmark::State& state) {

@@ -534,6 +534,7 @@ TEST_F(SelectDialogTest, GunColourShowsOpaqueAndIsStoredRedLow) {
         EXPECT_EQ(colour.GetBkColor(), 0xFF00FF00u);
         SaveScreenshot(m, QStringLiteral("dialog_select_gun"));
     });
+    Click(C(QStringLiteral("button_mode_option_2")));
     Choose(17, "select_gun");
     ASSERT_TRUE(WaitFor([&] { return *done; }));
     ProcessEvents();
