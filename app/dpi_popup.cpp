@@ -5,7 +5,7 @@
 namespace pl {
 
 QString DpiPopupText(int sensorId, int level) {
-    return QStringLiteral("DPI :") + QString::fromStdString(DpiText(sensorId, level));
+    return QStringLiteral("DPI :") + QString::fromStdString(DpiLabel(sensorId, level));
 }
 
 void CDPIMsg::InitWindow() {

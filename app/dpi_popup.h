@@ -28,7 +28,8 @@ class CDPIMsg : public ui::WindowImplBase {
     std::function<void()> onGone_;
 };
 
-// "DPI :" followed by the DPI figure of the level for the sensor.
+// "DPI :" followed by the DPI figure of the level for the sensor (the level itself where the
+// sensor has no figures).
 QString DpiPopupText(int sensorId, int level);
 
 } // namespace pl

@@ -89,9 +89,7 @@ const CPerformancePage::Target* CPerformancePage::TargetOf(const QString& sender
 }
 
 QString CPerformancePage::LevelText(int level) const {
-    const std::string text = DpiText(config_.SensorId, level);
-    // A sensor without DPI figures shows the level itself.
-    return text.empty() ? QString::number(level) : QString::fromStdString(text);
+    return QString::fromStdString(DpiLabel(config_.SensorId, level));
 }
 
 void CPerformancePage::SetDpiRanges() {

@@ -170,6 +170,11 @@ std::string DpiText(int sensorId, int level) {
     }
 }
 
+std::string DpiLabel(int sensorId, int level) {
+    std::string text = DpiText(sensorId, level);
+    return text.empty() ? std::to_string(level) : text;
+}
+
 uint8_t DpiCode(int sensorId, int stage, int level, bool enabled, uint8_t previousCode) {
     if (!IsKnownSensor(sensorId))
         return 0;

@@ -23,6 +23,8 @@ DpiRangeInfo DpiRange(int sensorId);
 
 // The DPI figure of a level as decimal digits; empty for unlisted sensors.
 std::string DpiText(int sensorId, int level);
+// What the user reads for a level: its DPI figure, or the level itself where the sensor has none.
+std::string DpiLabel(int sensorId, int level);
 
 // The device byte of one stage. previousCode is the code built for the stage before (ignored
 // for stage 0). Sensors that honour the enabled flag give a disabled stage the previous code

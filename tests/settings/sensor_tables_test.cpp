@@ -87,6 +87,10 @@ TEST(DpiText, FiguresPerSensor) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DpiText(c.sensor, c.level), c.text) << c.sensor << "/" << c.level;
+    // Where there is no figure the label is the level.
+    EXPECT_EQ(DpiLabel(3370, 201), "10100");
+    EXPECT_EQ(DpiLabel(4242, 10), "10");
+    EXPECT_EQ(DpiLabel(5050, 18), "18");
 }
 
 TEST(DpiRange, KnownAndUnlistedSensors) {
