@@ -8,12 +8,16 @@ namespace {
 TEST_F(PagesTest, PerformancePageScreenshot) {
     Start();
     ShowPerformance();
+    ProcessEvents(20);
+    EXPECT_FALSE(SaveScreenshot(wnd->GetWidget(), QStringLiteral("performance_page")).isEmpty());
+    // Fewer stages in use, another current stage, the lift-off slider shown.
     P().dpiStage = 2;
     P().dpiStageCount = 6;
     P().liftOffSwitch = 1;
+    P().liftOffLevel = 4;
     Perf().ShowProfile();
     ProcessEvents(20);
-    EXPECT_FALSE(SaveScreenshot(wnd->GetWidget(), QStringLiteral("performance_page")).isEmpty());
+    EXPECT_FALSE(SaveScreenshot(wnd->GetWidget(), QStringLiteral("performance_page_6_stages")).isEmpty());
 }
 
 TEST_F(PagesTest, LightPageScreenshotPerGroupCombination) {
