@@ -70,8 +70,11 @@ void CButtonPage::ApplyPicture() {
     if (!label)
         return;
     if (!pictureReady_) {
-        // Still decoding: look again on the next turn of the event loop.
-        QTimer::singleShot(1, label, [this] { ApplyPicture(); });
+        // Still decoding: look again on the next turn of the event loop (unless the page is gone).
+        QTimer::singleShot(1, label, [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock())
+                ApplyPicture();
+        });
         return;
     }
     if (pictureThread_.joinable())

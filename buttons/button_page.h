@@ -80,6 +80,7 @@ class CButtonPage : public ui::Page {
     std::thread pictureThread_;
     std::atomic<bool> pictureReady_{false};
     QImage picture_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace pl
