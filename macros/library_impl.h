@@ -25,19 +25,31 @@ template <class Record> bool AnySlotHolds(const ProfileList& profiles, int index
 }
 // A record's name as the library sees it: read up to its NUL and held to the 49 units a record
 // stores, so that a foreign field without a NUL (50 units) matches what the library writes back.
-inline std::u16string FieldName(const NameField& field) {
-    return FitName(ReadName(field));
+inline std::u16string_view FieldView(const NameField& field) {
+    std::size_t n = 0;
+    while (n < kNameUnits && field[n] != 0)
+        ++n;
+    if (n > kNameMaxChars)
+        n = (field[kNameMaxChars - 1] >= 0xD800 && field[kNameMaxChars - 1] <= 0xDBFF) ? kNameMaxChars - 1
+                                                                                      : kNameMaxChars;
+    return std::u16string_view(field, n);
 }
-inline bool FieldIs(const NameField& field, std::u16string_view name) {
-    return NamesEqualNoCase(FieldName(field), FitName(name));
+inline std::u16string FieldName(const NameField& field) {
+    return std::u16string(FieldView(field));
+}
+// fitted: a name already held to 49 units (FitName).
+inline bool FieldIs(const NameField& field, std::u16string_view fitted) {
+    return NamesEqualNoCase(FieldView(field), fitted);
 }
 // Whether some record's folder field is name / some record is folder/name (markers included).
 template <class List> bool FolderTaken(const List& list, std::u16string_view name) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldIs(r->folder, name); });
+    const std::u16string key = FitName(name);
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return FieldIs(r->folder, key); });
 }
 template <class List> bool ItemTaken(const List& list, std::u16string_view folder, std::u16string_view name) {
+    const std::u16string f = FitName(folder), n = FitName(name);
     return std::any_of(list.begin(), list.end(),
-                       [&](const auto& r) { return FieldIs(r->folder, folder) && FieldIs(r->name, name); });
+                       [&](const auto& r) { return FieldIs(r->folder, f) && FieldIs(r->name, n); });
 }
 } // namespace library_detail
 
@@ -66,15 +78,17 @@ template <class Record> Record* Library<Record>::Current() const {
 }
 
 template <class Record> int Library<Record>::FindFolder(std::u16string_view name) const {
+    const std::u16string key = FitName(name);
     for (std::size_t i = 0; i < folders_.size(); ++i)
-        if (NamesEqualNoCase(folders_[i], name))
+        if (NamesEqualNoCase(folders_[i], key))
             return static_cast<int>(i);
     return -1;
 }
 
 template <class Record> int Library<Record>::FindRow(std::u16string_view name) const {
+    const std::u16string key = FitName(name);
     for (std::size_t j = 0; j < positions_.size(); ++j)
-        if (library_detail::FieldIs(records_[static_cast<std::size_t>(positions_[j])]->name, name))
+        if (library_detail::FieldIs(records_[static_cast<std::size_t>(positions_[j])]->name, key))
             return static_cast<int>(j);
     return -1;
 }

@@ -4,6 +4,7 @@
 // lists at its next save.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ template <class Record> struct Session {
 
     explicit Session(const Options& o, bool writes)
         : store(ExeDirectory(), o.data.empty() ? DataDirectory(ExeDirectory()) : o.data) {
+        std::error_code ec;
+        if (!o.data.empty() && !std::filesystem::is_directory(o.data, ec))
+            Fail("--data " + o.data + ": no such directory");
         if (writes && ProgramRuns())
             Fail("Pointlark is running: close it first (it would overwrite " + std::string(Kind::Names().cliName) +
                  " changes with its own lists at its next save). Nothing was changed.");

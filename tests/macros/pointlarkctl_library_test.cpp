@@ -152,6 +152,12 @@ TYPED_TEST(CtlLibraryTest, ListPrintsEveryRecordInListOrder) {
     std::filesystem::remove(this->ListFile());
     EXPECT_EQ(this->Ok({"list"}), Json::array());
     EXPECT_FALSE(std::filesystem::exists(this->ListFile()));
+    // A --data that names no directory is refused, not made.
+    std::filesystem::remove_all(this->data);
+    const Result r = this->Run({"add-folder", "A"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no such directory"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(this->data));
 }
 
 TYPED_TEST(CtlLibraryTest, FolderAndItemOperationsAndTheirRefusals) {
