@@ -45,8 +45,9 @@ class PagesTest : public ui::test::GuiTestBase {
         GuiTestBase::TearDown();
     }
 
-    // The window over a program directory whose Data.ini has these [Default] keys replaced.
-    void Start(const std::map<std::string, std::string>& ini = {}, bool withMouse = false) {
+    // The window over a program directory whose Data.ini has these [Default] keys replaced;
+    // with pump, the events of its start are processed.
+    void Start(const std::map<std::string, std::string>& ini = {}, bool withMouse = false, bool pump = true) {
         dir = std::make_unique<test::ProgramDir>(ini);
         if (withMouse) {
             test::VirtualMouseOptions o;
@@ -63,7 +64,8 @@ class PagesTest : public ui::test::GuiTestBase {
         wnd = std::make_unique<CMainWnd>(o);
         ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
         wnd->ShowWindow(true);
-        ProcessEvents();
+        if (pump)
+            ProcessEvents();
     }
 
     CPerformancePage& Perf() { return *static_cast<CPerformancePage*>(wnd->page(QStringLiteral("PerformancePage"))); }

@@ -147,3 +147,21 @@ TEST_F(PagesTest, ApplyWritesBothPagesIntoTheMouse) {
 
 } // namespace
 } // namespace pl
+
+namespace pl {
+namespace {
+
+// Start-up does not build the two pages; they are built once the program has been idle a
+// moment, and then show the current profile.
+TEST_F(PagesTest, PagesAreBuiltAfterStartUp) {
+    Start({}, false, false);
+    EXPECT_FALSE(Perf().IsBuilt());
+    EXPECT_FALSE(Light().IsBuilt());
+    EXPECT_FALSE(C("mouse_dpi1_slider"));
+    ASSERT_TRUE(WaitFor([&] { return Perf().IsBuilt() && Light().IsBuilt(); }, 3000));
+    EXPECT_EQ(C("mouse_dpi1_slider").GetValue(), P().dpiLevel[0]);
+    EXPECT_TRUE(C(Numbered("light_mode_option_%d", P().lightMode + 1)).IsSelected());
+}
+
+} // namespace
+} // namespace pl
