@@ -334,7 +334,7 @@ bool CButtonPage::RunDialog(AssignDialog dialog, ProfileData& profile, int slot,
         break;
     }
     case AssignDialog::Macro: {
-        CSelectMacroWnd dlg(store.macroList);
+        CSelectMacroWnd dlg(store.macroList, store.profileList);
         dlg.SetRepeatMode(b.repeatMode);
         dlg.SetChosen(b.macroIndex);
         if (!run(dlg, QStringLiteral("SelectMacroWnd")))
@@ -343,7 +343,7 @@ bool CButtonPage::RunDialog(AssignDialog dialog, ProfileData& profile, int slot,
         break;
     }
     case AssignDialog::Gun: {
-        CSelectGunWnd dlg(store.gunList);
+        CSelectGunWnd dlg(store.gunList, store.profileList);
         dlg.SetRepeatMode(b.repeatMode);
         dlg.SetChosen(b.gunIndex);
         dlg.SetColor(b.gunColor);

@@ -36,12 +36,8 @@ void CSelectItemWnd::InitWindow() {
     // A stored mode outside the three options selects none of them.
     if (repeatMode_ >= 0 && repeatMode_ < kRepeatOptions)
         repeat_[repeatMode_].Select(true, false);
-    const int count = RecordCount();
-    for (int i = 0; i < count; ++i) {
-        const Item r = RecordAt(i);
-        if (!r.isFolder)
-            continue;
-        folders_.push_back(Q(r.folder));
+    for (const std::u16string& name : LoadFolders()) {
+        folders_.push_back(Q(name));
         combo_.AddItem(folders_.back(), kComboItemHeight);
     }
     // An empty library: say where items come from instead of showing an empty list.
@@ -79,14 +75,9 @@ void CSelectItemWnd::ListFolder(int folder) {
         return;
     selectedFolder_ = folder;
     list_.RemoveAll();
-    positions_.clear();
-    const std::u16string name = folders_[folder].toStdU16String();
-    const int count = RecordCount();
-    for (int i = 0; i < count; ++i) {
+    positions_ = ItemsOf(folder);
+    for (int i : positions_) {
         const Item r = RecordAt(i);
-        if (r.isFolder || !NamesEqualNoCase(r.folder, name))
-            continue;
-        positions_.push_back(i);
         const int row = list_.AddItem(Q(r.name), kListRowHeight);
         if (r.locked)
             list_.SetItemBkImage(row, QString::fromLatin1(kLockImage));
@@ -130,12 +121,32 @@ void CSelectItemWnd::Preselect() {
 
 CSelectItemWnd::Item CSelectMacroWnd::RecordAt(int index) const {
     const MacroData& m = *macros_[index];
-    return {m.isFolder == 1, m.locked != 0, ReadName(m.folder), ReadName(m.name)};
+    return {m.locked != 0, FitName(ReadName(m.folder)), ReadName(m.name)};
+}
+
+std::vector<std::u16string> CSelectMacroWnd::LoadFolders() {
+    library_.Load();
+    return library_.FolderNames();
+}
+
+std::vector<int> CSelectMacroWnd::ItemsOf(int folder) {
+    library_.SelectFolder(folder);
+    return library_.Positions();
+}
+
+std::vector<std::u16string> CSelectGunWnd::LoadFolders() {
+    library_.Load();
+    return library_.FolderNames();
+}
+
+std::vector<int> CSelectGunWnd::ItemsOf(int folder) {
+    library_.SelectFolder(folder);
+    return library_.Positions();
 }
 
 CSelectItemWnd::Item CSelectGunWnd::RecordAt(int index) const {
     const GunData& g = *guns_[index];
-    return {g.isFolder == 1, g.locked != 0, ReadName(g.folder), ReadName(g.name)};
+    return {g.locked != 0, FitName(ReadName(g.folder)), ReadName(g.name)};
 }
 
 void CSelectGunWnd::InitWindow() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "macros/library.h"
 #include "storage/record_lists.h"
 #include "ui/window.h"
 
@@ -37,13 +38,15 @@ class CSelectItemWnd : public ui::WindowImplBase {
 
   protected:
     struct Item {
-        bool isFolder;
         bool locked;
         std::u16string folder, name;
     };
     CSelectItemWnd(QString listName, QString comboName) : listName_(std::move(listName)), comboName_(std::move(comboName)) {}
     virtual int RecordCount() const = 0;
     virtual Item RecordAt(int index) const = 0;
+    // The library's folder names (list order) and the record indices of one folder's items.
+    virtual std::vector<std::u16string> LoadFolders() = 0;
+    virtual std::vector<int> ItemsOf(int folder) = 0;
     // After a folder was listed: whether the chosen item is forgotten.
     virtual bool ForgetChoiceOnList() const = 0;
     virtual void AfterPreselect() {}
@@ -64,8 +67,9 @@ class CSelectItemWnd : public ui::WindowImplBase {
 
 class CSelectMacroWnd : public CSelectItemWnd {
   public:
-    explicit CSelectMacroWnd(const MacroList& macros)
-        : CSelectItemWnd(QStringLiteral("macro_list"), QStringLiteral("macro_combo")), macros_(macros) {}
+    CSelectMacroWnd(MacroList& macros, ProfileList& profiles)
+        : CSelectItemWnd(QStringLiteral("macro_list"), QStringLiteral("macro_combo")), macros_(macros),
+          library_(macros, profiles) {}
     QString GetWindowClassName() const override { return QStringLiteral("SelectMacroWnd"); }
     QString GetSkinFile() const override { return QStringLiteral("selectmacro.xml"); }
     bool Initialised() const { return initialised_; }
@@ -73,18 +77,22 @@ class CSelectMacroWnd : public CSelectItemWnd {
   protected:
     int RecordCount() const override { return static_cast<int>(macros_.size()); }
     Item RecordAt(int index) const override;
+    std::vector<std::u16string> LoadFolders() override;
+    std::vector<int> ItemsOf(int folder) override;
     bool ForgetChoiceOnList() const override { return initialised_; }
     void AfterPreselect() override { initialised_ = true; }
 
   private:
     const MacroList& macros_;
+    MacroLibrary library_; // only its view of folders and rows is used: nothing is changed
     bool initialised_ = false;
 };
 
 class CSelectGunWnd : public CSelectItemWnd {
   public:
-    explicit CSelectGunWnd(const GunList& guns)
-        : CSelectItemWnd(QStringLiteral("gun_list"), QStringLiteral("gun_combo")), guns_(guns) {}
+    CSelectGunWnd(GunList& guns, ProfileList& profiles)
+        : CSelectItemWnd(QStringLiteral("gun_list"), QStringLiteral("gun_combo")), guns_(guns),
+          library_(guns, profiles) {}
     QString GetWindowClassName() const override { return QStringLiteral("SelectGunWnd"); }
     QString GetSkinFile() const override { return QStringLiteral("selectgun.xml"); }
 
@@ -98,10 +106,13 @@ class CSelectGunWnd : public CSelectItemWnd {
   protected:
     int RecordCount() const override { return static_cast<int>(guns_.size()); }
     Item RecordAt(int index) const override;
+    std::vector<std::u16string> LoadFolders() override;
+    std::vector<int> ItemsOf(int folder) override;
     bool ForgetChoiceOnList() const override { return true; }
 
   private:
     const GunList& guns_;
+    GunLibrary library_; // only its view of folders and rows is used: nothing is changed
     int32_t color_ = 255;
     ui::Control colorBtn_;
 };

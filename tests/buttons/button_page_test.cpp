@@ -430,7 +430,7 @@ TEST_F(ButtonPageTest, FireClickValuesStayInTheirRanges) {
 
 TEST_F(ButtonPageTest, SelectDialogOfAnEmptyLibrarySaysSoAndKeepsTheModeInRange) {
     Open();
-    CSelectMacroWnd dlg(wnd->store().macroList);
+    CSelectMacroWnd dlg(wnd->store().macroList, wnd->store().profileList);
     dlg.SetRepeatMode(3); // one past the options
     ASSERT_TRUE(dlg.Create(wnd.get(), QStringLiteral("SelectMacroWnd")));
     dlg.ShowWindow(true);
