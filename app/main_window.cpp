@@ -97,7 +97,9 @@ std::unique_ptr<ui::Page> CMainWnd::MakeButtonPage() {
     CButtonPage::Host host;
     host.store = store_.get();
     host.exeDirectory = exeDir_;
-    host.messageBox = [this](const QString& title, const QString& text) { return MessageFor(this, title, text); };
+    host.messageBox = [this](const QString& title, const QString& text) {
+        return MessageFor(this, title, text);
+    };
     auto page = std::make_unique<CButtonPage>(std::move(host));
     CButtonPage* p = page.get();
     refreshButtons = [p] { p->RefreshAll(); };

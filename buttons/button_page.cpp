@@ -1,7 +1,7 @@
 #include "buttons/button_page.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
@@ -22,7 +22,7 @@ namespace pl {
 namespace {
 
 constexpr int kPictureCount = 16;
-constexpr int kMenuGap = 4;        // pixels between a label and a menu opened above it
+constexpr int kMenuGap = 4; // pixels between a label and a menu opened above it
 constexpr int kPreselectTimer = 1000;
 constexpr int kPreselectPeriod = 100;
 
@@ -285,7 +285,8 @@ void CButtonPage::AssignFunction(const QString& menuItem) {
     switch (step.result) {
     case AssignmentStep::Result::Refused:
         if (host_.messageBox)
-            host_.messageBox(QString::fromLatin1(kWarningTitleKey), QString::fromLatin1(kOneLeftClickTextKey));
+            host_.messageBox(QString::fromLatin1(kWarningTitleKey),
+                             QString::fromLatin1(kOneLeftClickTextKey));
         return;
     case AssignmentStep::Result::Stopped:
         return;

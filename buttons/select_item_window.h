@@ -41,7 +41,8 @@ class CSelectItemWnd : public ui::WindowImplBase {
         bool locked;
         std::u16string folder, name;
     };
-    CSelectItemWnd(QString listName, QString comboName) : listName_(std::move(listName)), comboName_(std::move(comboName)) {}
+    CSelectItemWnd(QString listName, QString comboName)
+        : listName_(std::move(listName)), comboName_(std::move(comboName)) {}
     virtual int RecordCount() const = 0;
     virtual Item RecordAt(int index) const = 0;
     // The library's folder names (list order) and the record indices of one folder's items.

@@ -16,10 +16,10 @@ class IKeyboardLayout;
 class KeyCapture {
   public:
     virtual ~KeyCapture() = default;
-    virtual bool Available() const = 0;                 // the module and its entries are there
-    virtual void Start(const PlWindowHandle* wnd) = 0;  // keyboard hook to wnd, delivery on
-    virtual void Stop() = 0;                            // hook removed, delivery off
-    virtual bool ProgramOnly() const = 0;               // only keys pressed in our windows are seen
+    virtual bool Available() const = 0;                // the module and its entries are there
+    virtual void Start(const PlWindowHandle* wnd) = 0; // keyboard hook to wnd, delivery on
+    virtual void Stop() = 0;                           // hook removed, delivery off
+    virtual bool ProgramOnly() const = 0;              // only keys pressed in our windows are seen
 };
 // The module of the program directory (with a trailing '/').
 std::unique_ptr<KeyCapture> MakeKeyHook(const std::string& exeDirectory);

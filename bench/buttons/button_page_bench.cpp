@@ -93,7 +93,8 @@ void BM_FirstShowOf(benchmark::State& state) {
             QApplication::sendEvent(label, &enter);
         }
         state.PauseTiming();
-        if (game ? !p->page->SlotLabel(20) : !p->wnd.FindControl(QStringLiteral("control_button_pic_5")).IsVisible())
+        if (game ? !p->page->SlotLabel(20)
+                 : !p->wnd.FindControl(QStringLiteral("control_button_pic_5")).IsVisible())
             state.SkipWithError("nothing was built");
         p.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -15,7 +16,6 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtTest/QTest>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -107,7 +107,8 @@ class ButtonPageTest : public ui::test::GuiTestBase {
     }
     // The input hook module beside the program, as an installation has it.
     void InstallHookModule() {
-        std::filesystem::create_symlink(std::filesystem::path(PL_BIN_DIR) / "libSnarel.so", dir.file("libSnarel.so"));
+        std::filesystem::create_symlink(std::filesystem::path(PL_BIN_DIR) / "libSnarel.so",
+                                        dir.file("libSnarel.so"));
     }
     CButtonPage& page() { return *static_cast<CButtonPage*>(wnd->page(QStringLiteral("ButtonPage"))); }
     ProfileData& profile() { return *wnd->store().currentProfile; }
@@ -140,7 +141,9 @@ class ButtonPageTest : public ui::test::GuiTestBase {
         poll->start();
         return done;
     }
-    static Control In(QWidget* w, const char* name) { return Control(w->findChild<QWidget*>(QLatin1String(name))); }
+    static Control In(QWidget* w, const char* name) {
+        return Control(w->findChild<QWidget*>(QLatin1String(name)));
+    }
     void Shot(const QString& name) { SaveScreenshot(wnd->GetWidget(), name); }
 
     test::ProgramDir dir;
@@ -173,8 +176,10 @@ TEST_F(ButtonPageTest, MenuOpensUnderTheLabelOrAboveItNearTheBottomOfTheScreen) 
     Open();
     const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom();
     // The window low on the screen: its last office label about 60 pixels above the bottom.
-    const int labelBottom = Label(7).widget()->mapTo(wnd->GetWidget(), QPoint(0, Label(7).widget()->height())).y();
-    wnd->MoveWindow(0, screenBottom - 60 - labelBottom, wnd->GetWidget()->width(), wnd->GetWidget()->height());
+    const int labelBottom =
+        Label(7).widget()->mapTo(wnd->GetWidget(), QPoint(0, Label(7).widget()->height())).y();
+    wnd->MoveWindow(0, screenBottom - 60 - labelBottom, wnd->GetWidget()->width(),
+                    wnd->GetWidget()->height());
     ProcessEvents();
     struct Case {
         int slot;
@@ -293,8 +298,8 @@ TEST_F(ButtonPageTest, OnlyTheButtonMenuReachesTheAssignment) {
     ASSERT_EQ(profile().buttons[5].actionCode, 7);
     Dialogs().AnswerNext(std::nullopt);
     Dialogs().AnswerNext(std::nullopt);
-    for (const char* other : {"export_macro", "IMPORT_MACRO_DIR", "rename_gun_dir", "export_pw_gun", "import_profile",
-                              "export_profile", "configuration"}) {
+    for (const char* other : {"export_macro", "IMPORT_MACRO_DIR", "rename_gun_dir", "export_pw_gun",
+                              "import_profile", "export_profile", "configuration"}) {
         wnd->DispatchMenuCommand(QLatin1String(other));
         ProcessEvents();
         EXPECT_EQ(profile().buttons[5].actionCode, 7) << other;
@@ -312,12 +317,14 @@ TEST_F(ButtonPageTest, ShortcutCaptureTakesTheKeyWhileTheFieldHasTheFocus) {
     ASSERT_TRUE(dlg.Create(wnd.get(), QStringLiteral("ShortcutWnd")));
     dlg.ShowWindow(true);
     Control key = dlg.FindControl(QStringLiteral("edit_key"));
-    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(), QStringLiteral("shortcut_hint_text"));
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(),
+              QStringLiteral("shortcut_hint_text"));
     Focus(key.widget());
     EXPECT_TRUE(dlg.Capturing());
     EXPECT_TRUE(ui::InputFilterActive());
     // Offscreen there is no system-wide source: the dialog says that only its own keys are seen.
-    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(), QStringLiteral("shortcut_program_only_text"));
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(),
+              QStringLiteral("shortcut_program_only_text"));
 
     // The key in the US A position, through the toolkit's feed and the real module.
     QTest::keyClick(key.widget(), Qt::Key_A);
@@ -374,7 +381,8 @@ TEST_F(ButtonPageTest, ShortcutDialogWithoutTheModuleSaysSoAndKeepsTheKey) {
     dlg.SetModifiers(kModifierShift);
     ASSERT_TRUE(dlg.Create(wnd.get(), QStringLiteral("ShortcutWnd")));
     dlg.ShowWindow(true);
-    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(), QStringLiteral("shortcut_no_capture_text"));
+    EXPECT_EQ(dlg.FindControl(QStringLiteral("shortcut_hint")).GetText(),
+              QStringLiteral("shortcut_no_capture_text"));
     EXPECT_FALSE(dlg.FindControl(QStringLiteral("edit_key")).IsEnabled());
     EXPECT_EQ(dlg.FindControl(QStringLiteral("edit_key")).GetText(), ui::GetText(u"key_A"));
     EXPECT_TRUE(dlg.FindControl(QStringLiteral("check_flag_2")).GetCheck());
@@ -395,8 +403,9 @@ TEST_F(ButtonPageTest, FireClickValuesStayInTheirRanges) {
         const char* shown;
         int time, delay;
     } cases[] = {
-        {"edit_time", "300", "255", 255, 2}, {"edit_time", "-5", "0", 0, 2},  {"edit_time", "17", "17", 17, 2},
-        {"edit_delay", "0", "1", 0, 1},      {"edit_delay", "999", "255", 0, 255}, {"edit_delay", "x", "1", 0, 1},
+        {"edit_time", "300", "255", 255, 2},  {"edit_time", "-5", "0", 0, 2},
+        {"edit_time", "17", "17", 17, 2},     {"edit_delay", "0", "1", 0, 1},
+        {"edit_delay", "999", "255", 0, 255}, {"edit_delay", "x", "1", 0, 1},
     };
     for (const Case& c : cases) {
         CFireClickWnd dlg;
@@ -582,7 +591,8 @@ TEST_F(SelectDialogTest, AssignmentsReachTheMouseWithApply) {
     ASSERT_EQ(profile().buttons[18].actionCode, fn::SelectGun);
 
     Click(C(QStringLiteral("btn_apply")));
-    ASSERT_TRUE(test::WaitUntil([&] { return wnd->worker().Pending() == 0 && !C(QStringLiteral("ring_ver")).IsVisible(); }, 10000));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return wnd->worker().Pending() == 0 && !C(QStringLiteral("ring_ver")).IsVisible(); }, 10000));
     const auto state = nlohmann::json::parse(mouse.State());
     EXPECT_EQ(state["buttonTable"][3], "00 01 04 00");
     EXPECT_EQ(state["buttonTable"][4], "09 00 01 00");
