@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -25,7 +26,6 @@ constexpr BulletField kFields[] = {BulletField::X, BulletField::Y, BulletField::
 constexpr int kRowSpacing = 2;
 constexpr int kBoxMargin = 6;
 constexpr int kRowsPerTurn = 3;
-constexpr int kRowsStartDelayMs = 800;
 
 int FieldSlot(BulletField f) {
     return static_cast<int>(f);
@@ -68,7 +68,23 @@ void Repolish(QWidget* w) {
 CGunEditor::CGunEditor(RecordStore& store, const PlWindowHandle* window, Hooks hooks)
     : store_(store), window_(window), hooks_(std::move(hooks)) {}
 
-CGunEditor::~CGunEditor() = default;
+CGunEditor::~CGunEditor() {
+    if (content_ && !content_->parent())
+        delete content_; // the rows never joined a page
+}
+
+// The list the rows go into, placed into the page's rows area by PrepareRowArea. Rows are built
+// into it in place: moving built rows to another parent would polish them all over again.
+void CGunEditor::EnsureContent() {
+    if (content_)
+        return;
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("gun_bullet_rows_content"));
+    rowsLayout_ = new QVBoxLayout(content_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(kRowSpacing);
+    rowsLayout_->addStretch(1);
+}
 
 void CGunEditor::Init(ui::PaintManager* pm) {
     pm_ = pm;
@@ -89,18 +105,7 @@ void CGunEditor::Init(ui::PaintManager* pm) {
         combo->setMaxVisibleItems(12);
     lockedText_ = ui::GetText(u"gun_locked_text");
     PrepareRowArea();
-    // The rows cost tens of milliseconds to build: not during start-up, but in small steps
-    // after it, or all at once if the page is shown or a gun loaded before that.
-    if (QWidget* box = rowsBox_.widget())
-        box->installEventFilter(this);
-    ScheduleRows(kRowsStartDelayMs);
     ShowAll();
-}
-
-bool CGunEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched == rowsBox_.widget() && !RowsBuilt())
-        EnsureRows();
-    return QObject::eventFilter(watched, event);
 }
 
 void CGunEditor::PrepareRowArea() {
@@ -135,13 +140,15 @@ void CGunEditor::PrepareRowArea() {
     area->setWidgetResizable(true);
     lay->addWidget(area, 1);
     SetBoxLayout(box, lay);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("gun_bullet_rows_content"));
-    rowsLayout_ = new QVBoxLayout(content);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(kRowSpacing);
-    rowsLayout_->addStretch(1);
-    area->setWidget(content);
+    EnsureContent();
+    area->setWidget(content_); // the area owns the rows from now on
+}
+
+void CGunEditor::BuildRowsInBackground() {
+    if (!backgroundStarted_) {
+        backgroundStarted_ = true;
+        ScheduleRows(0);
+    }
 }
 
 void CGunEditor::ScheduleRows(int delayMs) {
@@ -161,10 +168,8 @@ void CGunEditor::EnsureRows() {
 
 void CGunEditor::BuildRow(int n) {
     builtRows_ = n;
-    if (!rowsLayout_)
-        return;
-    QWidget* content = rowsLayout_->parentWidget();
-    QWidget* row = ui::LoadSkin(QStringLiteral("gunbullet.xml"), content);
+    EnsureContent();
+    QWidget* row = ui::LoadSkin(QStringLiteral("gunbullet.xml"), content_);
     if (!row)
         return;
     // The row skin's names get the bullet's number: "edit_zidan_x" becomes "edit_zidan_x_7".
@@ -197,6 +202,11 @@ void CGunEditor::BuildRow(int n) {
     rowsLayout_->insertWidget(n - 1, row);
     rowShown_[n - 1] = n <= state_.BulletCount();
     row->setVisible(rowShown_[n - 1]);
+    // Polishing with the style sheet and the first painting are most of a row's cost: done now,
+    // off screen, not when the row is first shown.
+    row->ensurePolished();
+    QPixmap warm(row->size());
+    row->render(&warm);
 }
 
 ui::Control CGunEditor::Row(int n) const {

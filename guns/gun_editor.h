@@ -4,9 +4,9 @@
 // change is written back into the gun record at once, the gun file is saved and the button slots
 // that hold the gun are brought up to date.
 //
-// The rows are built once, from the row skin "gunbullet.xml", in small steps after start-up
-// (or at once when the page is shown or a gun loaded first); switching guns only changes their
-// texts and which of them are shown.
+// The rows are built once, from the row skin "gunbullet.xml", a few per turn of the event loop
+// soon after start-up (BuildRowsInBackground), or at once when a gun is loaded first; switching
+// guns only changes their texts and which of them are shown.
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <array>
@@ -83,6 +83,8 @@ class CGunEditor : public QObject {
     GunPatternView* Pattern() const { return pattern_; }
     // Builds the rows not built yet.
     void EnsureRows();
+    // Builds them a few per turn of the event loop from now on (once the page's skin exists).
+    void BuildRowsInBackground();
     bool RowsBuilt() const { return builtRows_ >= kMaxGunBullets; }
     int BuiltRows() const { return builtRows_; }
     // Builds the next count rows (what one turn of the event loop does after start-up).
@@ -90,9 +92,6 @@ class CGunEditor : public QObject {
         for (int i = 0; i < count && !RowsBuilt(); ++i)
             BuildRow(builtRows_ + 1);
     }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct RowControls {
@@ -102,6 +101,7 @@ class CGunEditor : public QObject {
         std::array<ui::Control, 3> plus;  // the button that adds 1
     };
 
+    void EnsureContent();
     void PrepareRowArea();
     void ScheduleRows(int delayMs);
     void BuildRow(int n);
@@ -127,6 +127,8 @@ class CGunEditor : public QObject {
     std::array<RowControls, kMaxGunBullets> rows_{};
     std::array<bool, kMaxGunBullets> rowShown_{};
     int builtRows_ = 0;
+    bool backgroundStarted_ = false;
+    QWidget* content_ = nullptr; // the rows' list, owned here until the page's area takes it
     QVBoxLayout* rowsLayout_ = nullptr;
     GunPatternView* pattern_ = nullptr;
     QString lockedText_;

@@ -1,5 +1,7 @@
 #include "guns/gun_page_editor.h"
 
+#include <QtCore/QTimer>
+
 #include "storage/record_store.h"
 #include "ui/notify.h"
 
@@ -13,10 +15,18 @@ GunEditorHooks PageHooks(LibraryPage<GunData>& page) {
     hooks.showsName = false; // the library shows and renames through edit_gun_name
     return hooks;
 }
+constexpr int kPrebuildDelayMs = 800;
 } // namespace
 
 CGunPageEditor::CGunPageEditor(LibraryPage<GunData>& page)
-    : page_(page), editor_(*page.Host().store, page.WindowHandle(), PageHooks(page)) {}
+    : page_(page), editor_(*page.Host().store, page.WindowHandle(), PageHooks(page)) {
+    // The page and its thirty rows cost tens of milliseconds to build: not during start-up and
+    // not when the user first opens the page, but soon after start-up, the rows a few at a time.
+    QTimer::singleShot(kPrebuildDelayMs, &editor_, [this] {
+        page_.Build();
+        editor_.BuildRowsInBackground();
+    });
+}
 
 void CGunPageEditor::Init() {
     editor_.Init(page_.PaintMgr());
