@@ -1,7 +1,5 @@
 #include "settings/light_page.h"
 
-#include <algorithm>
-
 #include "settings/colors.h"
 #include "settings/select_color_window.h"
 #include "storage/profile_record.h"
@@ -20,30 +18,6 @@ uint32_t WithComponent(uint32_t bbggrr, int shift, int value) {
 }
 
 } // namespace
-
-LightGroups LightGroupsOf(int lightMode) {
-    switch (lightMode) {
-    case 1:
-    case 5:
-    case 8:
-        return {true, false, true, false};
-    case 2:
-        return {false, true, true, false};
-    case 3:
-    case 4:
-    case 10:
-        return {true, true, false, false};
-    case 6:
-    case 7:
-        return {false, false, true, true};
-    case 9:
-        return {true, true, true, false};
-    case 11:
-        return {true, false, false, false};
-    default:
-        return {false, false, false, false};
-    }
-}
 
 CLightPage::CLightPage(std::function<ProfileData*()> profile, bool buildOnFirstShow)
     : ui::Page(QStringLiteral("LightPage")), profile_(std::move(profile)), buildOnFirstShow_(buildOnFirstShow),
@@ -143,9 +117,7 @@ void CLightPage::ShowProfile() {
     ProfileData* p = profile_ ? profile_() : nullptr;
     if (!p || !skin_.IsBuilt())
         return;
-    // Stored values outside their ranges (a foreign or damaged profile) show as the nearest
-    // valid one; the profile keeps them until the user changes the control.
-    const int mode = std::clamp<int>(p->lightMode, 0, kEffects - 1);
+    const int mode = ShownLightMode(*p);
     effects_[mode].Select(true, false);
     brightness_.SetValue(p->lightBrightness);
     ShowSliderValue(Kind::Brightness, p->lightBrightness);
@@ -154,7 +126,7 @@ void CLightPage::ShowProfile() {
     length_.SetValue(p->lightLength);
     ShowSliderValue(Kind::Length, p->lightLength);
     ShowLightColor(p->lightColor, true);
-    modes_[std::clamp<int>(p->lightColorMode, 0, kColorModes - 1)].Select(true, false);
+    modes_[ShownLightColorMode(*p)].Select(true, false);
     for (int i = 0; i < kCycleColors; ++i) {
         const uint32_t argb = ShownColor(p->cycleColor[i]);
         if (cycle_[i].GetBkColor() != argb)

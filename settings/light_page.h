@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "settings/page_rules.h"
 #include "settings/page_skin.h"
 #include "ui/control.h"
 #include "ui/page.h"
@@ -15,12 +16,6 @@
 namespace pl {
 
 struct ProfileData;
-
-// Which groups of settings an effect shows.
-struct LightGroups {
-    bool brightness, breathing, color, length;
-};
-LightGroups LightGroupsOf(int lightMode);
 
 class CLightPage : public ui::Page {
   public:

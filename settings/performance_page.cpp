@@ -1,8 +1,7 @@
 #include "settings/performance_page.h"
 
-#include <algorithm>
-
 #include "settings/colors.h"
+#include "settings/page_rules.h"
 #include "settings/pointer_apply.h"
 #include "settings/select_color_window.h"
 #include "settings/sensor_tables.h"
@@ -110,15 +109,12 @@ void CPerformancePage::ShowStageRows(int n) {
         stages_[i].row.SetVisible(i < n);
 }
 
-// Stored values outside their ranges (a foreign or damaged profile) show as the nearest valid
-// one; the profile keeps them until the user changes the control.
 void CPerformancePage::ShowStageOption(const ProfileData& p) {
-    const int count = std::clamp<int>(p.dpiStageCount, 1, kStages);
-    stages_[std::clamp<int>(p.dpiStage, 0, count - 1)].option.Select(true, false);
+    stages_[ShownDpiStage(p)].option.Select(true, false);
 }
 
 void CPerformancePage::ShowRateOption(const ProfileData& p) {
-    rates_[std::clamp<int>(p.reportRate, 0, kRates - 1)].Select(true, false);
+    rates_[ShownReportRate(p)].Select(true, false);
 }
 
 void CPerformancePage::ShowSliderValue(Kind kind, int value) {
@@ -147,7 +143,7 @@ void CPerformancePage::ShowProfile() {
     ProfileData* p = profile_ ? profile_() : nullptr;
     if (!p || !skin_.IsBuilt())
         return;
-    const int count = std::clamp<int>(p->dpiStageCount, 1, kStages);
+    const int count = ShownStageCount(*p);
     maxCombo_.SelectItem(count - 1, false, false);
     ShowStageRows(count);
     ShowRateOption(*p);
@@ -264,13 +260,11 @@ void CPerformancePage::OnItemSelect(ui::TNotify& msg) {
     if (!t || !p || t->kind != Kind::MaxStages)
         return;
     const int s = static_cast<int>(msg.wParam);
-    if (s < 0 || s >= kStages)
+    const int stageBefore = p->dpiStage;
+    if (!SetDpiStageCount(*p, s + 1))
         return;
-    p->dpiStageCount = static_cast<uint8_t>(s + 1);
-    if (p->dpiStage > s) {
-        p->dpiStage = s;
-        stages_[s].option.Select(true, false);
-    }
+    if (p->dpiStage != stageBefore)
+        stages_[p->dpiStage].option.Select(true, false);
     ShowStageRows(s + 1);
 }
 
