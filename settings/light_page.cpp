@@ -20,8 +20,8 @@ uint32_t WithComponent(uint32_t bbggrr, int shift, int value) {
 } // namespace
 
 CLightPage::CLightPage(std::function<ProfileData*()> profile, bool buildOnFirstShow)
-    : ui::Page(QStringLiteral("LightPage")), profile_(std::move(profile)), buildOnFirstShow_(buildOnFirstShow),
-      skin_(QStringLiteral("light_page"), QStringLiteral("light.xml")) {
+    : ui::Page(QStringLiteral("LightPage")), profile_(std::move(profile)),
+      buildOnFirstShow_(buildOnFirstShow), skin_(QStringLiteral("light_page"), QStringLiteral("light.xml")) {
     On(ui::notify::kClick, [this](ui::TNotify& n) { OnClick(n); });
     On(ui::notify::kSelectChanged, [this](ui::TNotify& n) { OnSelectChanged(n); });
     On(ui::notify::kValueChanged, [this](ui::TNotify& n) { OnValueChanged(n); });
@@ -33,7 +33,8 @@ CLightPage::CLightPage(std::function<ProfileData*()> profile, bool buildOnFirstS
 
 void CLightPage::Init() {
     // Loaded on first show, or a moment after start-up when the program is idle.
-    skin_.Attach(pm_, buildOnFirstShow_, [this] { Built(); }, 320);
+    skin_.Attach(
+        pm_, buildOnFirstShow_, [this] { Built(); }, 320);
 }
 
 bool CLightPage::EnsureBuilt() {

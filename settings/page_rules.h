@@ -19,10 +19,10 @@ bool SetDpiStageCount(ProfileData& p, int count);
 
 // What the controls show of stored values outside their ranges (a foreign or damaged profile):
 // the nearest valid one. The profile keeps the stored value until the user changes the control.
-int ShownStageCount(const ProfileData& p);   // 1..8
-int ShownDpiStage(const ProfileData& p);     // 0..ShownStageCount - 1
-int ShownReportRate(const ProfileData& p);   // 0..3
-int ShownLightMode(const ProfileData& p);    // 0..11
+int ShownStageCount(const ProfileData& p);     // 1..8
+int ShownDpiStage(const ProfileData& p);       // 0..ShownStageCount - 1
+int ShownReportRate(const ProfileData& p);     // 0..3
+int ShownLightMode(const ProfileData& p);      // 0..11
 int ShownLightColorMode(const ProfileData& p); // 0..1
 
 } // namespace pl

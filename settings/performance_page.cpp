@@ -24,7 +24,8 @@ QString Ms(int ms) {
 CPerformancePage::CPerformancePage(std::function<ProfileData*()> profile, const Config& config,
                                    bool buildOnFirstShow)
     : ui::Page(QStringLiteral("PerformancePage")), profile_(std::move(profile)), config_(config),
-      buildOnFirstShow_(buildOnFirstShow), skin_(QStringLiteral("performance_page"), QStringLiteral("performance.xml")) {
+      buildOnFirstShow_(buildOnFirstShow),
+      skin_(QStringLiteral("performance_page"), QStringLiteral("performance.xml")) {
     On(ui::notify::kClick, [this](ui::TNotify& n) { OnClick(n); });
     On(ui::notify::kSelectChanged, [this](ui::TNotify& n) { OnSelectChanged(n); });
     On(ui::notify::kValueChanged, [this](ui::TNotify& n) { OnValueChanged(n); });
@@ -35,7 +36,8 @@ CPerformancePage::CPerformancePage(std::function<ProfileData*()> profile, const 
 
 void CPerformancePage::Init() {
     // Loaded on first show, or a moment after start-up when the program is idle.
-    skin_.Attach(pm_, buildOnFirstShow_, [this] { Built(); }, 250);
+    skin_.Attach(
+        pm_, buildOnFirstShow_, [this] { Built(); }, 250);
 }
 
 bool CPerformancePage::EnsureBuilt() {

@@ -22,7 +22,8 @@ class CPerformancePage : public ui::Page {
 
     // profile: the current profile (may be null: nothing is shown or changed). With
     // buildOnFirstShow the skin is loaded when the page is first shown.
-    CPerformancePage(std::function<ProfileData*()> profile, const Config& config, bool buildOnFirstShow = true);
+    CPerformancePage(std::function<ProfileData*()> profile, const Config& config,
+                     bool buildOnFirstShow = true);
 
     void Init() override;
     void ShowProfile() override;
@@ -36,8 +37,21 @@ class CPerformancePage : public ui::Page {
     ui::Control Find(const QString& name) const { return skin_.Find(name); }
 
   private:
-    enum class Kind { RateOption, StageOption, StageSlider, StageColor, PointerSpeed, Scroll, DoubleClick,
-                      LiftOff, KeyResponse, Enhance, OnePage, Distance, MaxStages };
+    enum class Kind {
+        RateOption,
+        StageOption,
+        StageSlider,
+        StageColor,
+        PointerSpeed,
+        Scroll,
+        DoubleClick,
+        LiftOff,
+        KeyResponse,
+        Enhance,
+        OnePage,
+        Distance,
+        MaxStages
+    };
     struct Target {
         Kind kind;
         int index = 0;

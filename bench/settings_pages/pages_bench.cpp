@@ -104,7 +104,8 @@ struct TwoProfiles {
     }
 };
 
-template <class Page> void ShowProfileOf(benchmark::State& state, const char* pageButton, Page* TwoProfiles::*page) {
+template <class Page>
+void ShowProfileOf(benchmark::State& state, const char* pageButton, Page* TwoProfiles::*page) {
     TwoProfiles t;
     if (!t.Make()) {
         state.SkipWithError("window");
@@ -168,12 +169,16 @@ void FirstShow(benchmark::State& state, const char* pageButton, bool afterIdle) 
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(FirstShow, performance_cold, "performance_btn", false)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(FirstShow, performance_cold, "performance_btn", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_CAPTURE(FirstShow, light_cold, "light_btn", false)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(FirstShow, performance_after_idle, "performance_btn", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(FirstShow, light_after_idle, "light_btn", true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(FirstShow, light_after_idle, "light_btn", true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

@@ -15,7 +15,7 @@ TEST(PageRules, StageCountKeepsTheCurrentStageInUse) {
         bool taken;
         int stageAfter, countAfter;
     } cases[] = {
-        {5, 3, true, 2, 3}, {2, 8, true, 2, 8}, {0, 1, true, 0, 1}, {7, 1, true, 0, 1},
+        {5, 3, true, 2, 3},  {2, 8, true, 2, 8},  {0, 1, true, 0, 1},  {7, 1, true, 0, 1},
         {4, 0, false, 4, 6}, {4, 9, false, 4, 6}, {40, 2, true, 1, 2},
     };
     for (const auto& c : cases) {

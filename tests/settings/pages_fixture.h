@@ -68,7 +68,9 @@ class PagesTest : public ui::test::GuiTestBase {
             ProcessEvents();
     }
 
-    CPerformancePage& Perf() { return *static_cast<CPerformancePage*>(wnd->page(QStringLiteral("PerformancePage"))); }
+    CPerformancePage& Perf() {
+        return *static_cast<CPerformancePage*>(wnd->page(QStringLiteral("PerformancePage")));
+    }
     CLightPage& Light() { return *static_cast<CLightPage*>(wnd->page(QStringLiteral("LightPage"))); }
     ProfileData& P() { return *wnd->store().currentProfile; }
 

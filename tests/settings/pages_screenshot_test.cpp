@@ -28,7 +28,8 @@ TEST_F(PagesTest, LightPageScreenshotPerGroupCombination) {
         Click(C(QString::asprintf("light_mode_option_%d", mode + 1)));
         ASSERT_EQ(P().lightMode, mode);
         ProcessEvents(10);
-        EXPECT_FALSE(SaveScreenshot(wnd->GetWidget(), QStringLiteral("light_page_effect_%1").arg(mode)).isEmpty());
+        EXPECT_FALSE(
+            SaveScreenshot(wnd->GetWidget(), QStringLiteral("light_page_effect_%1").arg(mode)).isEmpty());
     }
 }
 

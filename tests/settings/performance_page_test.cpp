@@ -39,8 +39,10 @@ TEST_F(PagesTest, EachControlWritesItsField) {
          [](auto& p) { return p.liftOffLevel == 2; }},
         {"key response", [&] { SetByDrag(Slider("key_response_slider"), 12); },
          [](auto& p) { return p.keyResponse == 12; }},
-        {"enhance on", [&] { Click(C("enhance_pointer_checkbox")); }, [](auto& p) { return p.enhancePrecision == 1; }},
-        {"enhance off", [&] { Click(C("enhance_pointer_checkbox")); }, [](auto& p) { return p.enhancePrecision == 0; }},
+        {"enhance on", [&] { Click(C("enhance_pointer_checkbox")); },
+         [](auto& p) { return p.enhancePrecision == 1; }},
+        {"enhance off", [&] { Click(C("enhance_pointer_checkbox")); },
+         [](auto& p) { return p.enhancePrecision == 0; }},
         {"one page on", [&] { Click(C("one_page_checkbox")); }, [](auto& p) { return p.scrollByPage == 1; }},
         {"lift-off on", [&] { Click(C("distance_checkbox")); }, [](auto& p) { return p.liftOffSwitch == 1; }},
     };
@@ -49,7 +51,8 @@ TEST_F(PagesTest, EachControlWritesItsField) {
         EXPECT_TRUE(c.stored(P())) << c.what;
     }
     // What the controls show follows.
-    EXPECT_EQ(C("mouse_dpi_value_2").ShownText(), QString::fromStdString(DpiText(wnd->config().SensorId, 120)));
+    EXPECT_EQ(C("mouse_dpi_value_2").ShownText(),
+              QString::fromStdString(DpiText(wnd->config().SensorId, 120)));
     EXPECT_EQ(C("label_key_respsonse").ShownText(), QStringLiteral("12 ms"));
     EXPECT_EQ(C("double_click_speed_value").ShownText(), QStringLiteral("340 ms"));
     EXPECT_TRUE(Shown("distance_slider_ver"));
@@ -264,7 +267,8 @@ TEST_F(PagesTest, MouseSideDpiAndRateChangesShowAtOnce) {
     EXPECT_TRUE(C("mouse_dpi_btn_3").IsSelected());
     ASSERT_TRUE(WaitFor([&] { return wnd->dpiPopup() != nullptr; }));
     EXPECT_EQ(wnd->dpiPopup()->Text(),
-              QStringLiteral("DPI :") + QString::fromStdString(DpiText(wnd->config().SensorId, P().dpiLevel[2])));
+              QStringLiteral("DPI :") +
+                  QString::fromStdString(DpiText(wnd->config().SensorId, P().dpiLevel[2])));
     mouse.Command("rate 1");
     ASSERT_TRUE(WaitFor([&] { return P().reportRate == 3; }));
     EXPECT_TRUE(C("prate_4_option").IsSelected());
