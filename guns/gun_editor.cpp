@@ -12,6 +12,7 @@
 
 #include "guns/gun_pattern_view.h"
 #include "guns/gun_record.h"
+#include "macros/library_impl.h"
 #include "storage/names.h"
 #include "storage/record_store.h"
 #include "ui/language.h"
@@ -271,7 +272,14 @@ void CGunEditor::WriteBack() {
         hooks_.saveGuns();
     else
         store_.SaveGuns();
-    if (UpdateGunButtons(store_.profileList, store_.gunList, index_, store_.appState.currentIndex, false)) {
+    // The copies in button slots follow, in profile.bin too: a slot must not keep playing the old
+    // pattern after the next start.
+    const bool held = library_detail::AnySlotHolds<GunData>(store_.profileList, index_);
+    const bool current =
+        UpdateGunButtons(store_.profileList, store_.gunList, index_, store_.appState.currentIndex, false);
+    if (held)
+        store_.SaveProfiles();
+    if (current) {
         if (hooks_.buttonsChanged)
             hooks_.buttonsChanged();
         else

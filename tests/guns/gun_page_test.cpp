@@ -335,6 +335,12 @@ TEST_F(GunPageWithMouseTest, EditingAGunTheProfileUsesReachesTheButtonsAndTheMou
     test::Pump(20);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(p.buttons[3].gunBullets[0].y, 8);
+    store().WaitForSaves();
+    const std::string profiles = Profiles(); // the slot's copy is saved too
+    ASSERT_GE(profiles.size(), sizeof(ProfileData));
+    ProfileData saved;
+    std::memcpy(&saved, profiles.data(), sizeof saved);
+    EXPECT_EQ(saved.buttons[3].gunBullets[0].y, 8);
 
     Click("btn_apply");
     ASSERT_TRUE(WaitIdle());
