@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -194,6 +195,8 @@ void CGunEditor::BuildRow(int n) {
             return ui::Control(w);
         };
         rc.edit[s] = rename(BulletEditControlName(f, n));
+        if (QWidget* e = rc.edit[s].widget())
+            e->installEventFilter(this); // the arrow keys step the value
         // x: "up" subtracts 1; y and delay: "down" subtracts 1.
         const bool minusIsUp = f == BulletField::X;
         rc.minus[s] = rename(StepButtonControlName(f, minusIsUp, n));
@@ -369,6 +372,20 @@ void CGunEditor::Step(const StepButtonName& step) {
     if (value != before)
         WriteBack();
     UpdatePattern();
+}
+
+// Up and Down in a bullet's field do what its upper and lower step buttons do.
+bool CGunEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (const auto edit = ParseBulletEditName(View(watched->objectName()))) {
+                Step({edit->field, edit->row, key == Qt::Key_Up ? +1 : -1});
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool CGunEditor::OnItemSelect(ui::TNotify& msg) {

@@ -93,6 +93,9 @@ class CGunEditor : public QObject {
             BuildRow(builtRows_ + 1);
     }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     struct RowControls {
         ui::Control row;

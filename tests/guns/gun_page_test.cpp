@@ -230,6 +230,29 @@ TEST_F(GunPageTest, StepButtonsMoveByOneAndStopAtTheLimits) {
     }
 }
 
+// Up and Down in a field step it as its upper and lower buttons do, limits included.
+TEST_F(GunPageTest, ArrowKeysStepTheField) {
+    Select(kEdge);
+    const struct {
+        BulletField field;
+        int row;
+        Qt::Key key;
+        int value;
+    } cases[] = {
+        {BulletField::X, 1, Qt::Key_Up, 5},        {BulletField::Y, 1, Qt::Key_Down, 3},
+        {BulletField::Delay, 1, Qt::Key_Up, 101},  {BulletField::X, 2, Qt::Key_Up, 127},
+        {BulletField::Delay, 2, Qt::Key_Down, 10},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* e = EditOf(c.field, c.row);
+        Act::Focus(e);
+        QTest::keyClick(e, c.key);
+        EXPECT_EQ(e->text(), QString::number(c.value)) << c.row;
+        EXPECT_EQ(FieldOf(Record(kEdge).bullets[c.row - 1], c.field), c.value) << c.row;
+    }
+    EXPECT_EQ(FieldOf(FileRecord(kEdge).bullets[0], BulletField::Delay), 101);
+}
+
 TEST_F(GunPageTest, LockedGunNeverChangesWhateverItReceives) {
     Select(kLocked);
     const GunData before = Record(kLocked);
