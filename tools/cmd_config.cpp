@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -267,57 +269,86 @@ FileType TypeFromSize(std::size_t size) {
     return {fits[0], size != RecordSize(fits[0])};
 }
 
-template <class T> T RecordAt(const std::vector<uint8_t>& bytes, std::size_t i) {
-    T r;
-    std::memcpy(&r, bytes.data() + i * sizeof(T), sizeof(T));
+template <class T> std::unique_ptr<T> RecordAt(const uint8_t* bytes) {
+    auto r = std::make_unique<T>();
+    std::memcpy(r.get(), bytes, sizeof(T));
     return r;
 }
 
-Json Decode(const std::vector<uint8_t>& bytes, FileType type) {
-    if (type.kind == Kind::State) {
-        AppState s = RecordAt<AppState>(bytes, 0);
-        return Json{{"currentIndex", s.currentIndex}, {"reserved", s.reserved}};
+Json RecordJson(const uint8_t* bytes, Kind kind) {
+    switch (kind) {
+    case Kind::State: {
+        const auto s = RecordAt<AppState>(bytes);
+        return Json{{"currentIndex", s->currentIndex}, {"reserved", s->reserved}};
     }
-    const std::size_t count = bytes.size() / RecordSize(type.kind);
-    Json all = Json::array();
-    for (std::size_t i = 0; i < count; ++i) {
-        switch (type.kind) {
-        case Kind::Profile: {
-            auto r = std::make_unique<ProfileData>(RecordAt<ProfileData>(bytes, i));
-            all.push_back(ProfileJson(*r));
-            break;
-        }
-        case Kind::Macro:
-            all.push_back(MacroJson(RecordAt<MacroData>(bytes, i)));
-            break;
-        case Kind::Gun:
-            all.push_back(GunJson(RecordAt<GunData>(bytes, i)));
-            break;
-        case Kind::State:
-            break;
-        }
+    case Kind::Profile:
+        return ProfileJson(*RecordAt<ProfileData>(bytes));
+    case Kind::Macro:
+        return MacroJson(*RecordAt<MacroData>(bytes));
+    case Kind::Gun:
+        return GunJson(*RecordAt<GunData>(bytes));
     }
-    if (!type.list)
-        return all.at(0);
-    return all;
+    return {};
 }
 
+struct CloseOnExit {
+    int fd;
+    ~CloseOnExit() { ::close(fd); }
+};
+
+// Decodes the file record by record and prints as it goes: a large profile.bin (about 1.8 MB of
+// JSON per profile) never has to fit in memory as a whole. The output is that of one dump(2).
 void Show(const std::string& path) {
-    std::vector<uint8_t> bytes;
+    std::size_t fileSize = 0;
     int err = 0;
-    if (!ReadWholeFile(path, bytes, &err))
-        Fail("cannot read " + path + ": " + std::strerror(err));
+    const int fd = OpenDataFile(path, SIZE_MAX, &fileSize, &err);
+    if (fd < 0)
+        Fail("cannot read " + path + ": " + FileErrorText(err));
+    CloseOnExit closer{fd};
     // The name decides when it can; only then is the size asked (it refuses ambiguous sizes).
     const auto named = TypeFromName(path);
-    const FileType type = named ? *named : TypeFromSize(bytes.size());
+    const FileType type = named ? *named : TypeFromSize(fileSize);
     const std::size_t size = RecordSize(type.kind);
-    const bool fits = type.list ? bytes.size() % size == 0 : bytes.size() == size;
+    const bool fits = type.list ? fileSize % size == 0 : fileSize == size;
     if (!fits) {
-        Fail(path + " has " + std::to_string(bytes.size()) + " bytes, which is not " +
+        Fail(path + " has " + std::to_string(fileSize) + " bytes, which is not " +
              (type.list ? "a whole number of " : "one ") + KindName(type.kind) + " record" +
              (type.list ? "s" : "") + " of " + std::to_string(size) + " bytes");
     }
-    std::cout << Decode(bytes, type).dump(2) << '\n';
+    std::vector<uint8_t> record(size);
+    auto next = [&] {
+        const long n = ReadFully(fd, record.data(), size);
+        if (n < 0)
+            Fail("cannot read " + path + ": " + FileErrorText(errno));
+        if (static_cast<std::size_t>(n) != size)
+            Fail(path + " became shorter while it was read");
+        return RecordJson(record.data(), type.kind);
+    };
+    if (!type.list) {
+        std::cout << next().dump(2) << '\n';
+        return;
+    }
+    const std::size_t count = fileSize / size;
+    if (count == 0) {
+        std::cout << "[]\n";
+        return;
+    }
+    std::cout << "[\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        // An element of an array dumped with indent 2: each of its lines two spaces further in.
+        std::string text = next().dump(2);
+        std::string indented = "  ";
+        indented.reserve(text.size() + text.size() / 8);
+        for (char c : text) {
+            indented.push_back(c);
+            if (c == '\n')
+                indented += "  ";
+        }
+        std::cout << indented << (i + 1 < count ? ",\n" : "\n");
+    }
+    std::cout << "]\n" << std::flush;
+    if (!std::cout)
+        Fail("cannot write the output");
 }
 
 void WriteDefaultProfile(int sensor, const std::string& name, const std::string& out) {
@@ -335,15 +366,27 @@ void WriteDefaultProfile(int sensor, const std::string& name, const std::string&
 
 } // namespace
 
+Config ReadConfigOption(const std::string& ini, bool namedMayBeMissing) {
+    if (ini.empty())
+        return ReadConfiguration(ExeDirectory() + "Data.ini"); // missing: the built-in defaults, as the program
+    if (namedMayBeMissing)
+        return ReadConfiguration(ini);
+    // A file the user named must be there: its defaults would pass for its contents.
+    std::size_t size = 0;
+    int err = 0;
+    const int fd = OpenDataFile(ini, kMaxDataFileSize, &size, &err);
+    if (fd < 0)
+        Fail("cannot read the configuration " + ini + ": " + FileErrorText(err));
+    ::close(fd);
+    return ReadConfiguration(ini);
+}
+
 void AddConfigCommands(CLI::App& app) {
     auto* config =
         app.add_subcommand("config", "Print the configuration (Data.ini) as the program reads it, as JSON");
     auto ini = std::make_shared<std::string>();
     config->add_option("--ini", *ini, "The file to read (default: Data.ini beside the executable)");
-    config->callback([ini] {
-        const std::string path = ini->empty() ? ExeDirectory() + "Data.ini" : *ini;
-        std::cout << ConfigJson(ReadConfiguration(path)).dump() << '\n';
-    });
+    config->callback([ini] { std::cout << ConfigJson(ReadConfigOption(*ini)).dump() << '\n'; });
 
     auto* def = app.add_subcommand("default-profile", "Write one profile record with the built-in defaults");
     auto sensor = std::make_shared<int>(-1);

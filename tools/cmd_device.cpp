@@ -16,10 +16,17 @@
 namespace pl::ctl {
 namespace {
 
-std::string ExeDirectory() {
+// The program's own directory, where the module is loaded from. Without /proc it cannot be
+// known: the module is then not loaded at all (never from the working directory), as in the program.
+std::string ModuleDirectory() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path().string() : exe.parent_path().string();
+    if (ec || !exe.is_absolute()) {
+        std::fprintf(stderr, "pointlarkctl: cannot tell the program's own directory (is /proc mounted?); "
+                             "the device module is loaded only from there\n");
+        throw CLI::RuntimeError(1);
+    }
+    return exe.parent_path().string();
 }
 
 struct Session {
@@ -32,8 +39,8 @@ struct Session {
 // Loads the module, hands it the ids and opens both channels.
 std::unique_ptr<Session> OpenSession(const std::string& iniOption) {
     auto s = std::make_unique<Session>();
-    const std::string dir = ExeDirectory();
-    s->config = ReadConfiguration(iniOption.empty() ? dir + "/Data.ini" : iniOption);
+    const std::string dir = ModuleDirectory();
+    s->config = iniOption.empty() ? ReadConfiguration(dir + "/Data.ini") : ReadConfigOption(iniOption);
     s->modulePath = dir + "/libKestrun.so";
     if (s->lib.Load(s->modulePath)) {
         s->lib.Set_VIDPID(s->config.vendorId, s->config.productId);

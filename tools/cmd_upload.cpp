@@ -30,12 +30,15 @@ namespace {
     throw CLI::RuntimeError(1);
 }
 
-// Exactly one profile record, or a clear error.
+// Exactly one profile record, or a clear error. A larger file is refused before it is read.
 std::unique_ptr<ProfileData> ReadProfileRecord(const std::string& path) {
     std::vector<uint8_t> bytes;
     int err = 0;
-    if (!ReadWholeFile(path, bytes, &err))
-        Fail("cannot read " + path + ": " + std::strerror(err));
+    if (!ReadWholeFile(path, bytes, &err, sizeof(ProfileData))) {
+        if (err == kErrFileTooLarge)
+            Fail(path + " is larger than a profile record (" + std::to_string(sizeof(ProfileData)) + " bytes)");
+        Fail("cannot read " + path + ": " + FileErrorText(err));
+    }
     if (bytes.size() != sizeof(ProfileData))
         Fail(path + " has " + std::to_string(bytes.size()) + " bytes; a profile record has " +
              std::to_string(sizeof(ProfileData)));
@@ -44,13 +47,9 @@ std::unique_ptr<ProfileData> ReadProfileRecord(const std::string& path) {
     return p;
 }
 
-Config ReadConfig(const std::string& ini) {
-    return ReadConfiguration(ini.empty() ? ExeDirectory() + "Data.ini" : ini);
-}
-
-void Trace(const std::string& pbin, const std::string& ini, bool plain) {
+void Trace(const std::string& pbin, const std::string& ini, bool scrambled) {
     const auto profile = ReadProfileRecord(pbin);
-    const Config config = ReadConfig(ini);
+    const Config config = ReadConfigOption(ini, true);
     RecordingDevice device; // accepts every write, answers no read, records the waits
     const LinkKey key = LinkKeyOf(config);
     ReportChannel channel(device, key, device);
@@ -58,7 +57,7 @@ void Trace(const std::string& pbin, const std::string& ini, bool plain) {
     std::string out;
     out.reserve(device.events.size() * 48);
     for (const UploadEvent& e : device.events) {
-        out += FormatUploadEvent(e, key, plain);
+        out += FormatUploadEvent(e, key, !scrambled);
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -73,7 +72,7 @@ std::string Ids(const Config& c) {
 
 void Upload(const std::string& pbin, const std::string& ini) {
     const auto profile = ReadProfileRecord(pbin);
-    const Config config = ReadConfig(ini);
+    const Config config = ReadConfigOption(ini);
     DeviceLibrary lib;
     const std::string module = ExeDirectory() + "libKestrun.so";
     if (!lib.Load(module))
@@ -92,9 +91,13 @@ void Upload(const std::string& pbin, const std::string& ini) {
     }
     SystemClock clock;
     ReportChannel channel(lib, LinkKeyOf(config), clock);
-    UploadProfile(channel, *profile, config);
+    const int refused = UploadProfile(channel, *profile, config);
     lib.Close_ReportDevice();
     lib.Close_FeatureDevice();
+    if (refused > 0)
+        Fail("mouse " + Ids(config) + " refused " + std::to_string(refused) +
+             " of the upload's transfers (is LinkKey of the configuration the mouse's?); the profile was not "
+             "fully written");
     std::printf("uploaded %s to mouse %s\n", pbin.c_str(), Ids(config).c_str());
 }
 
@@ -107,10 +110,14 @@ void AddUploadCommands(CLI::App& app) {
     auto pbin = std::make_shared<std::string>();
     auto ini = std::make_shared<std::string>();
     auto plain = std::make_shared<bool>(false);
+    auto scrambled = std::make_shared<bool>(false);
     trace->add_option("--pbin", *pbin, "The profile record (59088 bytes)")->required();
     trace->add_option("--ini", *ini, "The configuration (default: Data.ini beside the executable)");
-    trace->add_flag("--plain", *plain, "Show the reports before scrambling");
-    trace->callback([pbin, ini, plain] { Trace(*pbin, *ini, *plain); });
+    // Plain by default: the scrambled reports of a known upload give the link key away.
+    trace->add_flag("--plain", *plain, "Show the reports before scrambling (the default)");
+    trace->add_flag("--scrambled", *scrambled,
+                    "Show the reports as sent, scrambled with the configuration's link key (reveals the key)");
+    trace->callback([pbin, ini, scrambled] { Trace(*pbin, *ini, *scrambled); });
 
     auto* upload =
         app.add_subcommand("upload", "Upload a profile record to the mouse through the device module");

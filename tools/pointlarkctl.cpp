@@ -1,5 +1,8 @@
 // pointlarkctl: the command-line front end of Pointlark.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <new>
 
 #include "tools/commands.h"
 
@@ -14,6 +17,13 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    } catch (const std::bad_alloc&) {
+        // Every command: running out of memory is a message and a failure, never an abort.
+        std::fputs("pointlarkctl: out of memory\n", stderr);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pointlarkctl: %s\n", e.what());
+        return 1;
     }
     return 0;
 }

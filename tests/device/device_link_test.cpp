@@ -305,6 +305,26 @@ TEST(PointlarkctlDevices, MissingModuleIsTold) {
     }
 }
 
+// Without /proc the program's directory is unknown: devices and firmware refuse instead of
+// loading a module from the working directory (here one that a stranger could have put there).
+TEST(PointlarkctlDevices, WithoutProcTheModuleIsNotLoadedFromTheWorkingDirectory) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::BinDirectory() + "/libKestrun.so", dir.file("libKestrun.so"));
+    const std::string ini = dir.Write("Data.ini", kIni);
+    // A mount namespace of its own with an empty /proc (needs root, as the CI runs).
+    if (test::RunProgram({"/usr/bin/unshare", "--mount", "--fork", "true"}).exitCode != 0)
+        GTEST_SKIP() << "no mount namespace for this user";
+    for (const char* cmd : {"devices", "firmware"}) {
+        const auto r = test::RunProgram({"/usr/bin/unshare", "--mount", "--fork", "/bin/sh", "-c",
+                                         "mount -t tmpfs none /proc && cd '" + dir.file("") + "' && exec '" +
+                                             test::BinDirectory() + "/pointlarkctl' " + cmd + " --ini '" + ini +
+                                             "'"});
+        EXPECT_EQ(r.exitCode, 1) << cmd;
+        EXPECT_NE(r.output.find("cannot tell the program's own directory"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(dir.file("libKestrun.so")), std::string::npos) << r.output;
+    }
+}
+
 TEST(VirtualMouseProgram, RefusesToReplaceAFileOrALiveSocket) {
     test::TempDir dir;
     const std::string file = dir.Write("not-a-socket", "precious");

@@ -57,7 +57,9 @@ void WriteProfile(const std::string& path, const ProfileData& p, std::size_t siz
 
 } // namespace
 
-TEST(TraceCommand, LinesOfTheUploadScrambledAndPlain) {
+// Plain reports by default: the first report's plaintext is known, so one scrambled line gives
+// the link key away; the scrambled ones only with the flag that says so.
+TEST(TraceCommand, PlainByDefaultScrambledOnlyWhenAsked) {
     test::TempDir dir;
     const std::string ini =
         dir.Write("Data.ini", "[Default]\nSensor=3335\nPassword=k3y!Zz\n[BUTTON]\n1=00,00,00,00,01\n");
@@ -65,10 +67,13 @@ TEST(TraceCommand, LinesOfTheUploadScrambledAndPlain) {
     p.dpiLevel[5] = 170;
     WriteProfile(dir.file("p.pbin"), p);
 
-    const CtlRun scrambled = Ctl(dir, {"trace", "--pbin", dir.file("p.pbin"), "--ini", ini});
+    const CtlRun byDefault = Ctl(dir, {"trace", "--pbin", dir.file("p.pbin"), "--ini", ini});
+    const CtlRun scrambled = Ctl(dir, {"trace", "--pbin", dir.file("p.pbin"), "--ini", ini, "--scrambled"});
     const CtlRun plain = Ctl(dir, {"trace", "--pbin", dir.file("p.pbin"), "--ini", ini, "--plain"});
+    ASSERT_EQ(byDefault.status, 0);
     ASSERT_EQ(scrambled.status, 0);
     ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(byDefault.lines, plain.lines);
 
     // The same upload in process, against the same stand-in device.
     const Config cfg = ReadConfiguration(ini);

@@ -199,3 +199,29 @@ TEST(UploadToVirtualMouse, NoMouseIsAClearFailure) {
     EXPECT_EQ(
         RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", iniPath}), 1);
 }
+
+// A mouse with another link key refuses every report: the upload says so and fails, instead of
+// printing "uploaded" with exit status 0.
+TEST(UploadToVirtualMouse, RefusedTransfersAreAnError) {
+    test::TempDir dir;
+    const std::string mouseIni = dir.Write("mouse.ini", kIni);
+    std::string other = kIni;
+    other.replace(other.find("Qw3#rt"), 6, "Zz9!xy");
+    const std::string iniPath = dir.Write("Data.ini", other);
+    const ProfileData p = test::NewProfile(3370);
+    const std::string pbin = dir.file("p.pbin");
+    {
+        std::ofstream out(pbin, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    test::VirtualMouseProcess mouse;
+    ASSERT_TRUE(mouse.Start({dir.file("mouse.sock"), mouseIni, "", ""})) << mouse.error();
+    setenv("KESTRUN_VIRTUAL_MOUSE", dir.file("mouse.sock").c_str(), 1);
+    EXPECT_EQ(
+        RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", iniPath}), 1);
+    EXPECT_GT(json::parse(mouse.State())["rejected"].get<int>(), 0);
+    // With the mouse's own key everything is taken.
+    EXPECT_EQ(
+        RunProgram({test::BinDirectory() + "/pointlarkctl", "upload", "--pbin", pbin, "--ini", mouseIni}), 0);
+    EXPECT_EQ(mouse.Stop(), 0);
+}

@@ -197,3 +197,49 @@ TEST(PointlarkctlConfig, ShowFilesAndRejectWrongSizes) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("100 bytes"), std::string::npos) << r.out;
 }
+
+// A configuration file named with --ini that is not there is an error, not the defaults.
+TEST(PointlarkctlConfig, MissingIniFileIsAnError) {
+    pltest::TempDir dir;
+    for (const char* cmd : {"config", "devices"}) {
+        SCOPED_TRACE(cmd);
+        Result r = RunCtl({cmd, "--ini", dir.Exe() + "nothing.ini"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.out.find("cannot read the configuration"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("{"), std::string::npos) << r.out;
+    }
+}
+
+// show of a large profile.bin prints as it decodes: memory stays bounded (the whole document
+// used to be built first: about 2.5 MB per profile in memory, 295 MB ended in bad_alloc), and
+// the output is still exactly one JSON document as dump(2) writes it.
+TEST(PointlarkctlConfig, ShowStreamsALargeProfileFileInBoundedMemory) {
+#if defined(PL_SANITIZED)
+    GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizers' shadow memory";
+#endif
+    pltest::TempDir dir;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 40; ++i) {
+        pl::ProfileData p{};
+        pl::ApplyProfileDefaults(p, 3335);
+        p.pointerSpeed = i;
+        const auto* b = reinterpret_cast<const uint8_t*>(&p);
+        bytes.insert(bytes.end(), b, b + sizeof p);
+    }
+    pltest::WriteBytes(dir.Exe() + "profile.bin", bytes);
+    const std::string cmd = "ulimit -v 30000 && exec '" PL_BIN_DIR "/pointlarkctl' show '" + dir.Exe() +
+                            "profile.bin' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 65536> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.substr(0, 300);
+    const auto j = nlohmann::ordered_json::parse(out);
+    ASSERT_EQ(j.size(), 40u);
+    EXPECT_EQ(j[39]["pointerSpeed"], 39);
+    EXPECT_EQ(out, j.dump(2) + "\n");
+}
