@@ -4,10 +4,12 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include "app/font_warmup.h"
 #include "app/main_window.h"
+#include "app/msg_window.h"
 #include "app/single_instance.h"
 #include "app/startup_files.h"
 #include "app/startup_report.h"
@@ -25,8 +27,15 @@ int main(int argc, char** argv) {
         if (wnd)
             wnd->PostMessage(pl::ui::kMsgWakeUp, 0, 0);
     });
-    if (instance.Acquire() == pl::SingleInstance::Outcome::OtherRunning)
+    const pl::SingleInstance::Outcome instanceOutcome = instance.Acquire();
+    if (instanceOutcome == pl::SingleInstance::Outcome::OtherRunning)
         return 1;
+    // Neither first nor second (no private place for the socket): said, not run twice silently.
+    const bool alone = instanceOutcome == pl::SingleInstance::Outcome::First;
+    if (!alone)
+        std::fputs("pointlark: cannot take part in the one-instance rule (no private directory for its "
+                   "socket); a second start will not find this one\n",
+                   stderr);
 
     // What the application object sets anyway, set before the start-up threads run.
     std::setlocale(LC_ALL, "");
@@ -64,6 +73,10 @@ int main(int argc, char** argv) {
     pl::ReportFirstShow(mainWnd.GetWidget());
     mainWnd.CenterWindow();
     mainWnd.ShowAtStart(keepHidden);
+    if (!alone)
+        QTimer::singleShot(0, &app, [&mainWnd] {
+            pl::MsgBox(&mainWnd, QStringLiteral("warning_title_text"), QStringLiteral("single_instance_failed_text"));
+        });
     const int code = app.exec();
     wnd = nullptr;
     instance.StopWatching(); // its notifiers go before the application

@@ -60,8 +60,12 @@ InstanceSocket::~InstanceSocket() {
 }
 
 std::string InstanceSocket::DefaultPath() {
+    return DefaultPath(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
+}
+
+std::string InstanceSocket::DefaultPath(const char* runtime, const std::string& tmpBase) {
     const std::string uid = std::to_string(::getuid());
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    if (runtime && *runtime) {
         struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
             std::string dir = runtime;
@@ -70,7 +74,15 @@ std::string InstanceSocket::DefaultPath() {
             return dir + "pointlark-" + uid + ".sock";
         }
     }
-    return "/tmp/pointlark-" + uid;
+    // A directory of our own in the shared temporary directory: made 0700, and used only when
+    // it is a real directory of this user that nobody else may enter.
+    const std::string dir = tmpBase + "/pointlark-" + uid + "-run";
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return dir + "/instance.sock";
 }
 
 InstanceSocket::Outcome InstanceSocket::Acquire(const std::string& path) {

@@ -18,8 +18,11 @@ class InstanceSocket {
     InstanceSocket& operator=(const InstanceSocket&) = delete;
 
     // $XDG_RUNTIME_DIR/pointlark-<uid>.sock when XDG_RUNTIME_DIR names a directory (only its
-    // user can enter it), otherwise /tmp/pointlark-<uid>.
+    // user can enter it), otherwise instance.sock in <tmpBase>/pointlark-<uid>-run, a directory of
+    // this user made with mode 0700. Empty when that directory is not this user's own (made
+    // first by someone else, a link, open to others): no path can then be trusted.
     static std::string DefaultPath();
+    static std::string DefaultPath(const char* runtimeDir, const std::string& tmpBase);
 
     enum class Outcome {
         First,        // listening: this process is the running instance

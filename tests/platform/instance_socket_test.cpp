@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/instance_socket.h"
@@ -203,9 +204,9 @@ TEST(InstanceSocketPath, RuntimeDirectoryOrTmp) {
     ::setenv("XDG_RUNTIME_DIR", "/tmp", 1);
     EXPECT_EQ(InstanceSocket::DefaultPath(), "/tmp/pointlark-" + uid + ".sock");
     ::setenv("XDG_RUNTIME_DIR", "/nonexistent/pl-runtime", 1);
-    EXPECT_EQ(InstanceSocket::DefaultPath(), "/tmp/pointlark-" + uid);
+    EXPECT_EQ(InstanceSocket::DefaultPath(), "/tmp/pointlark-" + uid + "-run/instance.sock");
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(InstanceSocket::DefaultPath(), "/tmp/pointlark-" + uid);
+    EXPECT_EQ(InstanceSocket::DefaultPath(), "/tmp/pointlark-" + uid + "-run/instance.sock");
     if (old)
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
@@ -213,6 +214,58 @@ TEST(InstanceSocketPath, RuntimeDirectoryOrTmp) {
 TEST(InstanceSocketPath, TooLongPathFails) {
     InstanceSocket s;
     EXPECT_EQ(s.Acquire("/tmp/" + std::string(200, 'x')), InstanceSocket::Outcome::Failed);
+}
+
+} // namespace
+} // namespace pl
+
+namespace pl {
+namespace {
+
+// Without XDG_RUNTIME_DIR the socket lives in a directory of this user, mode 0700. One that
+// someone else made first (or a link, or one open to others) is refused, so the start can say
+// it cannot take part instead of failing quietly at the same path every time.
+TEST(InstanceSocketPath, FallbackDirectoryIsOurOwn) {
+    char tmpl[] = "/tmp/pl-instance-base-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string base = tmpl;
+    const std::string own = base + "/pointlark-" + std::to_string(::getuid()) + "-run";
+
+    const std::string path = InstanceSocket::DefaultPath(nullptr, base);
+    EXPECT_EQ(path, own + "/instance.sock");
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    InstanceSocket first;
+    EXPECT_EQ(first.Acquire(path), InstanceSocket::Outcome::First);
+
+    // XDG_RUNTIME_DIR wins when it names a directory.
+    EXPECT_EQ(InstanceSocket::DefaultPath(base.c_str(), base), base + "/pointlark-" + std::to_string(::getuid()) + ".sock");
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"open to others", [&] { ::mkdir(own.c_str(), 0777); ::chmod(own.c_str(), 0777); }},
+        {"a link to a directory", [&] { std::filesystem::create_symlink(base, own); }},
+        {"another user's", [&] {
+             ::mkdir(own.c_str(), 0700);
+             if (::geteuid() == 0)
+                 [[maybe_unused]] int rc = ::chown(own.c_str(), 65534, 65534);
+             else
+                 ::chmod(own.c_str(), 0755); // cannot give it away: at least not ours alone
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(own);
+        c.make();
+        EXPECT_EQ(InstanceSocket::DefaultPath(nullptr, base), "");
+        InstanceSocket s;
+        EXPECT_EQ(s.Acquire(InstanceSocket::DefaultPath(nullptr, base)), InstanceSocket::Outcome::Failed);
+    }
+    std::filesystem::remove_all(base);
 }
 
 } // namespace
