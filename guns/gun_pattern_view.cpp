@@ -62,6 +62,10 @@ QColor GunPatternView::TextColor() const {
     return textColor_.isValid() ? textColor_ : palette().color(QPalette::PlaceholderText);
 }
 
+QColor GunPatternView::LabelBackColor() const {
+    return labelBackColor_.isValid() ? labelBackColor_ : palette().color(QPalette::Base);
+}
+
 void GunPatternView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     Refit();
@@ -161,13 +165,31 @@ void GunPatternView::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(mark, 2));
         painter.drawEllipse(at, 8.5, 8.5);
-        // The bullet's number beside the mark, on the side with room.
+        // The bullet's number beside the mark: on the side (right, left, above, below) where it
+        // covers the fewest dots and stays inside.
         const QString label = QString::number(selected_);
         const QFontMetricsF fm(font());
-        const double tw = fm.horizontalAdvance(label);
-        QPointF textAt = at + QPointF(12, fm.ascent() / 2.5);
-        if (textAt.x() + tw > area.right())
-            textAt.setX(at.x() - 12 - tw);
+        const QSizeF size(fm.horizontalAdvance(label) + 6, fm.ascent() + fm.descent() + 2);
+        const QPointF offsets[] = {{12, -size.height() / 2},
+                                   {-12 - size.width(), -size.height() / 2},
+                                   {-size.width() / 2, -12 - size.height()},
+                                   {-size.width() / 2, 12}};
+        QRectF box;
+        int best = -1;
+        for (const QPointF& o : offsets) {
+            const QRectF candidate(at + o, size);
+            int covered = area.contains(candidate) ? 0 : 1000;
+            for (const PatternPoint& p : points_)
+                covered += candidate.adjusted(-4, -4, 4, 4).contains(MapPoint(p)) ? 1 : 0;
+            if (best < 0 || covered < best) {
+                best = covered;
+                box = candidate;
+            }
+        }
+        const QPointF textAt(box.left() + 3, box.top() + 1 + fm.ascent());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(LabelBackColor());
+        painter.drawRoundedRect(box, 4, 4);
         painter.setPen(mark);
         painter.drawText(textAt, label);
     }

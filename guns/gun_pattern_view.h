@@ -18,6 +18,7 @@ class GunPatternView : public QWidget {
     Q_PROPERTY(QColor markColor READ MarkColor WRITE SetMarkColor)
     Q_PROPERTY(QColor gridColor READ GridColor WRITE SetGridColor)
     Q_PROPERTY(QColor textColor READ TextColor WRITE SetTextColor)
+    Q_PROPERTY(QColor labelBackColor READ LabelBackColor WRITE SetLabelBackColor)
 
   public:
     explicit GunPatternView(QWidget* parent = nullptr);
@@ -39,11 +40,13 @@ class GunPatternView : public QWidget {
     QColor MarkColor() const;
     QColor GridColor() const;
     QColor TextColor() const;
+    QColor LabelBackColor() const; // behind the selected bullet's number
     void SetPathColor(const QColor& c) { SetColor(pathColor_, c); }
     void SetDotColor(const QColor& c) { SetColor(dotColor_, c); }
     void SetMarkColor(const QColor& c) { SetColor(markColor_, c); }
     void SetGridColor(const QColor& c) { SetColor(gridColor_, c); }
     void SetTextColor(const QColor& c) { SetColor(textColor_, c); }
+    void SetLabelBackColor(const QColor& c) { SetColor(labelBackColor_, c); }
 
     QSize sizeHint() const override { return {240, 300}; }
     QSize minimumSizeHint() const override { return {120, 120}; }
@@ -59,7 +62,7 @@ class GunPatternView : public QWidget {
     std::vector<PatternPoint> points_;
     int selected_ = 0;
     QString placeholder_;
-    QColor pathColor_, dotColor_, markColor_, gridColor_, textColor_;
+    QColor pathColor_, dotColor_, markColor_, gridColor_, textColor_, labelBackColor_;
     // Pattern units to pixels: a point p lands at origin_ + scale_ * p.
     QPointF origin_;
     double scale_ = 1;
