@@ -17,10 +17,12 @@
 #include "app/dpi_popup.h"
 #include "app/msg_window.h"
 #include "buttons/button_page.h"
+#include "buttons/key_codes.h"
 #include "device/connection.h"
 #include "device/device_library.h"
 #include "device/upload_worker.h"
 #include "guns/gun_page.h"
+#include "macros/macro_editor.h"
 #include "macros/macro_page.h"
 #include "platform/pointer_settings.h"
 #include "settings/light_page.h"
@@ -59,6 +61,19 @@ LibraryHost LibraryHostOf(CMainWnd& wnd) {
     return host;
 }
 
+// The key tables for the macro editor; the keyboard layout is asked for at the first key.
+MacroKeyTables MacroKeysOf() {
+    MacroKeyTables keys;
+    keys.nameKey = [](uint8_t code) { return QString::fromLatin1(KeyName(code).data(), int(KeyName(code).size())); };
+    auto layout = std::make_shared<std::unique_ptr<IKeyboardLayout>>();
+    keys.fromVirtualKey = [layout](int vk) {
+        if (!*layout)
+            *layout = CreateSystemKeyboardLayout();
+        return VirtualKeyToUsage(vk, **layout).keyCode;
+    };
+    return keys;
+}
+
 } // namespace
 
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
@@ -77,6 +92,8 @@ std::unique_ptr<ui::Page> CMainWnd::MakePage(const QString& name) {
     if (name == QLatin1String("MacroPage")) {
         auto page = std::make_unique<CMacroPage>(LibraryHostOf(*this));
         macroLibraryCommand = [p = page.get()](const QString& item) { p->MenuCommand(item); };
+        CMacroEditor& editor = AttachMacroEditor(*page, MacroKeysOf());
+        recorderInput = [e = &editor](unsigned msg, uintptr_t w, intptr_t l) { e->OnHookMessage(msg, w, l); };
         return page;
     }
     if (name == QLatin1String("GunPage")) {

@@ -15,6 +15,9 @@
 //    selected, added or imported (its record index), or the folder changed, the last item went,
 //    no folder is left (-1: clear the editor). Library().Current() is that record.
 //  - RecordRenamed() runs after the selected item was renamed (the editor's commit step).
+//  - BeforeLibraryChange() runs before an operation that may change the records, their
+//    positions or the selection (select, add, delete, import of items and folders), so that an
+//    editor can finish its work on the record it has (a recording stops there).
 //  - Every notification of the page that the library does not handle reaches the editor's
 //    Notify: its own controls' clicks, edits, focus changes, timers.
 //  - The item name edit (edit_macro_name / edit_gun_name) belongs to the library: the page
@@ -57,6 +60,8 @@ class ILibraryEditor {
     virtual void ShowRecord(int index) = 0;
     // The selected item was renamed (the name is written and saved).
     virtual void RecordRenamed() {}
+    // An operation of the library is about to change the records or the selection.
+    virtual void BeforeLibraryChange() {}
     // A notification the library did not handle.
     virtual void Notify(ui::TNotify&) {}
     // The current profile changed (the page's ShowProfile).
@@ -129,6 +134,7 @@ template <class Record> class LibraryPage : public ui::Page {
     int RunNameDialog(int mode, const QString& folder, const QString& name, QString* accepted);
     std::optional<QString> AskFile(bool save, bool folder, const QString& proposedName);
     void Popup(const ui::Control& button, const char* menuFile);
+    void BeforeChange();
 
     QString container_, skin_;
     LibraryHost host_;

@@ -154,12 +154,14 @@ template <class Record> bool LibraryPage<Record>::HandleLibrary(ui::TNotify& msg
     }
     if (msg.type == QLatin1String(ui::notify::kItemSelect)) {
         if (Is(s, names.combo)) {
+            BeforeChange();
             library_.SelectFolder(static_cast<int>(msg.wParam));
             FillList();
             ShowCurrent();
             return true;
         }
         if (Is(s, names.list)) {
+            BeforeChange();
             library_.SelectRow(static_cast<int>(msg.wParam));
             ShowCurrent();
             return true;
@@ -337,6 +339,11 @@ template <class Record> void LibraryPage<Record>::Popup(const ui::Control& butto
 
 // ---- operations ----------------------------------------------------------------------------
 
+template <class Record> void LibraryPage<Record>::BeforeChange() {
+    if (editor_)
+        editor_->BeforeLibraryChange();
+}
+
 template <class Record> void LibraryPage<Record>::PopupFolderMenu() {
     Popup(folderMenuBtn_, library_.Names().folderMenu);
 }
@@ -346,6 +353,7 @@ template <class Record> void LibraryPage<Record>::PopupItemMenu() {
 }
 
 template <class Record> void LibraryPage<Record>::AddFolder() {
+    BeforeChange();
     QString name;
     if (RunNameDialog(0, QString(), QString(), &name) != ui::kResultOk)
         return;
@@ -369,6 +377,7 @@ template <class Record> void LibraryPage<Record>::RenameFolder() {
 }
 
 template <class Record> void LibraryPage<Record>::DeleteFolder() {
+    BeforeChange();
     if (library_.SelectedFolder() < 0 || library_.FolderNames().empty())
         return;
     if (Ask(library_.Names().deleteFolderText) != ui::kResultOk)
@@ -381,6 +390,7 @@ template <class Record> void LibraryPage<Record>::DeleteFolder() {
 }
 
 template <class Record> void LibraryPage<Record>::AddItem() {
+    BeforeChange();
     if (library_.SelectedFolder() < 0)
         return;
     QString name;
@@ -422,6 +432,7 @@ template <class Record> void LibraryPage<Record>::RenameItem(const QString& prop
 }
 
 template <class Record> void LibraryPage<Record>::DeleteItem() {
+    BeforeChange();
     const int row = list_.GetCurSel();
     if (row < 0 || library_.SelectedItem() < 0)
         return;
@@ -435,6 +446,7 @@ template <class Record> void LibraryPage<Record>::DeleteItem() {
 }
 
 template <class Record> void LibraryPage<Record>::ImportItem() {
+    BeforeChange();
     const std::optional<QString> path = AskFile(false, false, QString());
     if (!path)
         return;
@@ -448,6 +460,7 @@ template <class Record> void LibraryPage<Record>::ImportItem() {
 }
 
 template <class Record> void LibraryPage<Record>::ImportFolder() {
+    BeforeChange();
     const std::optional<QString> path = AskFile(false, true, QString());
     if (!path)
         return;
