@@ -438,8 +438,10 @@ void CMacroEditor::OnFocusKeyField(bool gained) {
     if (recorder_->Recording())
         return;
     if (!HooksAvailable()) {
-        if (gained)
-            TellHooksUnavailable();
+        // No box on a focus change (the focus may move here by itself): the field says it, and
+        // the record button tells why.
+        if (auto* e = keyEdit_.as<QLineEdit>())
+            e->setPlaceholderText(ui::GetText(QStringLiteral("macro_key_capture_missing_text")));
         return;
     }
     if (gained && !keyHookInstalled_) {

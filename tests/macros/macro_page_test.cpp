@@ -422,6 +422,7 @@ TEST_F(MacroPageTest, MissingHookModuleIsToldOnceAndNothingIsCalled) {
     ClickRecord();
     Act::Focus(Edit("edit_macro_action"));
     EXPECT_EQ(boxes.Seen(), std::vector<QString>{QStringLiteral("macro_hook_missing_text")});
+    EXPECT_EQ(Edit("edit_macro_action")->placeholderText(), ui::GetText(QStringLiteral("macro_key_capture_missing_text")));
     EXPECT_EQ(Record(kFive).actionCount, 5);
 }
 
