@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include "macros/library_impl.h"
 #include "macros/macro_record.h"
 #include "storage/record_store.h"
 #include "ui/language.h"
@@ -187,8 +188,13 @@ void CMacroEditor::Commit() {
         return;
     page_.SaveRecords();
     RecordStore& store = *page_.Host().store;
+    // The copies in button slots follow, in profile.bin too: a slot must not keep the old
+    // actions after the next start.
+    const bool held = library_detail::AnySlotHolds<MacroData>(store.profileList, index_);
     const bool used = UpdateMacroButtons(store.profileList, store.macroList, index_,
                                          static_cast<int>(store.appState.currentIndex), false);
+    if (held)
+        store.SaveProfiles();
     if (used && !closing_)
         page_.ButtonsChanged();
 }

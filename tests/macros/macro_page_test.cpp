@@ -470,6 +470,11 @@ TEST_F(MacroPageWithMouseTest, EditingAMacroTheProfileUsesReachesTheButtonsAndTh
     test::Pump(20);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(p.buttons[3].itemParam, 9);
+    ProfileData saved{};
+    const std::string profiles = Profiles();
+    ASSERT_GE(profiles.size(), sizeof saved);
+    std::memcpy(&saved, profiles.data() + store().appState.currentIndex * sizeof saved, sizeof saved);
+    EXPECT_EQ(saved.buttons[3].itemParam, 9) << "profile.bin holds the slot's new copy";
 
     Click("btn_apply");
     ASSERT_TRUE(WaitIdle());
