@@ -205,6 +205,23 @@ TYPED_TEST(CtlLibraryTest, FolderAndItemOperationsAndTheirRefusals) {
     EXPECT_EQ(this->Records().size(), 1u);
 }
 
+// A locked gun keeps its name (and the file its bytes); a locked macro is renamed.
+TYPED_TEST(CtlLibraryTest, RenamingALockedItem) {
+    TypeParam item = this->Item(u"A", u"Sealed", 3);
+    item.locked = 1;
+    WriteRecords<TypeParam>(this->ListFile(), {TypeParam(RecordKind<TypeParam>::NewMarker(u"A")), item});
+    const auto before = ReadBytes(this->ListFile());
+    const Result r = this->Run({"rename", "--folder", "A", "Sealed", "Open"});
+    if constexpr (std::is_same_v<TypeParam, GunData>) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(this->ListFile()), before);
+    } else {
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadName(this->Records()[1].name), u"Open");
+    }
+}
+
 TYPED_TEST(CtlLibraryTest, ImportsNameAfterTheFileAndTheFolder) {
     using Case = typename TestFixture::Case;
     const std::string one = this->dir / (std::string(Case::base) + "." + Case::one);
