@@ -15,7 +15,7 @@ GunEditorHooks PageHooks(LibraryPage<GunData>& page) {
     hooks.showsName = false; // the library shows and renames through edit_gun_name
     return hooks;
 }
-constexpr int kPrebuildDelayMs = 800;
+constexpr int kPrebuildDelayMs = 300; // after the window is up: nobody opens a page sooner
 } // namespace
 
 CGunPageEditor::CGunPageEditor(LibraryPage<GunData>& page)
