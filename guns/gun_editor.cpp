@@ -236,9 +236,9 @@ QString CGunEditor::ControlText(const ui::Control& c) const {
 // ---- the editor operations ------------------------------------------------------------------
 
 void CGunEditor::ClearEditor() {
+    SelectBullet(0);
     state_.Clear();
     index_ = -1;
-    selectedBullet_ = 0;
     ShowAll();
 }
 
@@ -251,9 +251,9 @@ void CGunEditor::LoadGun(int index) {
     GunData* record = RecordByIndex(index, store_.gunList);
     if (record && record->isFolder != 0)
         record = nullptr; // a folder marker is no gun to edit
+    SelectBullet(0);      // no bullet of the new gun is marked
     state_.Load(record);
     index_ = record ? index : -1;
-    selectedBullet_ = 0;
     ShowAll();
 }
 

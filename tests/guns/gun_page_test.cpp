@@ -228,6 +228,11 @@ TEST_F(GunPageTest, StepButtonsMoveByOneAndStopAtTheLimits) {
         EXPECT_EQ(FieldOf(Record(kEdge).bullets[c.row - 1], c.field), c.value) << c.row;
         EXPECT_EQ(FieldOf(FileRecord(kEdge).bullets[c.row - 1], c.field), c.value) << c.row;
     }
+    // The row of the last press is marked, until another gun is shown.
+    EXPECT_TRUE(C(BulletRowControlName(3)).widget()->property("current").toBool());
+    Select(kSpray);
+    EXPECT_FALSE(C(BulletRowControlName(3)).widget()->property("current").toBool());
+    EXPECT_EQ(Editor().Pattern()->SelectedBullet(), 0);
 }
 
 // Up and Down in a field step it as its upper and lower buttons do, limits included.
