@@ -72,7 +72,7 @@ CGunEditor::CGunEditor(RecordStore& store, const PlWindowHandle* window, Hooks h
 
 CGunEditor::~CGunEditor() {
     if (content_ && !content_->parent())
-        delete content_; // the rows never joined a page
+        delete content_.data(); // the rows never joined a page
 }
 
 // The list the rows go into, placed into the page's rows area by PrepareRowArea. Rows are built

@@ -8,6 +8,7 @@
 // soon after start-up (BuildRowsInBackground), or at once when a gun is loaded first; switching
 // guns only changes their texts and which of them are shown.
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <array>
 #include <functional>
@@ -131,7 +132,7 @@ class CGunEditor : public QObject {
     std::array<bool, kMaxGunBullets> rowShown_{};
     int builtRows_ = 0;
     bool backgroundStarted_ = false;
-    QWidget* content_ = nullptr; // the rows' list, owned here until the page's area takes it
+    QPointer<QWidget> content_; // the rows' list, owned here until the page's area takes it
     QVBoxLayout* rowsLayout_ = nullptr;
     GunPatternView* pattern_ = nullptr;
     QString lockedText_;
