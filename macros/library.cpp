@@ -66,7 +66,6 @@ const char* LibraryMessageKey(LibraryStatus status, const LibraryNames& names) {
     case LibraryStatus::FileEmpty: return names.fileEmptyText;
     case LibraryStatus::ReadFailed: return kFileReadErrorText;
     case LibraryStatus::WriteFailed: return kFileWriteErrorText;
-    case LibraryStatus::Locked: return kLockedItemText;
     case LibraryStatus::Ok:
     case LibraryStatus::Unchanged:
     case LibraryStatus::NoSelection:

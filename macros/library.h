@@ -34,18 +34,18 @@ namespace pl {
 
 // The names that differ between the two libraries.
 struct LibraryNames {
-    const char* cliName;          // "macros" / "guns"
-    std::size_t recordSize;       // 856 / 576
+    const char* cliName;    // "macros" / "guns"
+    std::size_t recordSize; // 856 / 576
     // Page controls.
-    const char* combo;            // "macro_combo"
-    const char* list;             // "macro_list"
-    const char* addFolderButton;  // "btn_add_macro_floder"
+    const char* combo;           // "macro_combo"
+    const char* list;            // "macro_list"
+    const char* addFolderButton; // "btn_add_macro_floder"
     const char* deleteFolderButton;
     const char* folderMenuButton;
-    const char* addItemButton;    // "btn_add_macro"
+    const char* addItemButton; // "btn_add_macro"
     const char* deleteItemButton;
     const char* itemMenuButton;
-    const char* itemNameEdit;     // "edit_macro_name"
+    const char* itemNameEdit; // "edit_macro_name"
     // Menus and their item names.
     const char* folderMenu;       // "macrodirmenu.xml"
     const char* itemMenu;         // "macromenu.xml"
@@ -53,7 +53,7 @@ struct LibraryNames {
     const char* importFolderItem;
     const char* exportFolderItem;
     const char* exportFolderLockedItem;
-    const char* renameItemItem;   // "rename_macro"
+    const char* renameItemItem; // "rename_macro"
     const char* importItemItem;
     const char* exportItemItem;
     const char* exportItemLockedItem;
@@ -65,11 +65,11 @@ struct LibraryNames {
     const char* dialogTitleKeys[4];
     const char* dialogPromptKeys[4];
     // File dialogs.
-    const char* filterText;       // "Macro Data"
-    const char* itemPattern;      // "*.mbin;*.MBIN"
-    const char* folderPattern;    // "*.mbins;*.MBINS"
-    const char* itemExtension;    // "mbin"
-    const char* folderExtension;  // "mbins"
+    const char* filterText;      // "Macro Data"
+    const char* itemPattern;     // "*.mbin;*.MBIN"
+    const char* folderPattern;   // "*.mbins;*.MBINS"
+    const char* itemExtension;   // "mbin"
+    const char* folderExtension; // "mbins"
     // Import refusals (title "warning_title_text").
     const char* fileTooShortText; // an item file shorter than one record
     const char* fileEmptyText;    // a folder file without one whole record
@@ -85,7 +85,6 @@ inline constexpr const char* kSameItemText = "same_macro_text";
 inline constexpr const char* kNameTooLongText = "name_too_long_text";
 inline constexpr const char* kFileReadErrorText = "file_read_error_text";
 inline constexpr const char* kFileWriteErrorText = "file_write_error_text";
-inline constexpr const char* kLockedItemText = "locked_item_text";
 
 enum class LibraryStatus {
     Ok,
@@ -101,7 +100,6 @@ enum class LibraryStatus {
     FileEmpty,       // fileEmptyText
     ReadFailed,      // file_read_error_text
     WriteFailed,     // file_write_error_text
-    Locked,          // locked_item_text: a locked item of a kind that keeps locked items as they are
 };
 
 // The message key of a status for the given kind (nullptr when nothing is shown).
@@ -130,8 +128,8 @@ struct LibraryChange {
 enum class NameMode { AddFolder = 0, AddItem = 1, RenameFolder = 2, RenameItem = 3 };
 
 struct NameCheck {
-    LibraryStatus status;          // Ok (accept), Unchanged (cancel), or a refusal
-    const char* messageKey;        // for refusals
+    LibraryStatus status;   // Ok (accept), Unchanged (cancel), or a refusal
+    const char* messageKey; // for refusals
 };
 // The name dialog's check on OK: text against the initial name and the list; folder is the
 // folder an item name must be unique in (item modes).
@@ -171,7 +169,6 @@ template <> struct RecordKind<MacroData> {
     static bool UpdateButtons(ProfileList& profiles, const MacroList& list, int index, int current,
                               bool reset);
     static constexpr uint8_t kFunction = 22; // "select_macro"
-    static constexpr bool kLockedKeepsName = false;
     static constexpr int32_t ButtonData::*kSlotIndex = &ButtonData::macroIndex;
 };
 template <> struct RecordKind<GunData> {
@@ -179,11 +176,8 @@ template <> struct RecordKind<GunData> {
     static GunData NewItem(std::u16string_view folder, std::u16string_view name);
     static GunData NewMarker(std::u16string_view folder);
     static int Count(const GunData& r) { return r.bulletCount; }
-    static bool UpdateButtons(ProfileList& profiles, const GunList& list, int index, int current,
-                              bool reset);
+    static bool UpdateButtons(ProfileList& profiles, const GunList& list, int index, int current, bool reset);
     static constexpr uint8_t kFunction = 121; // "select_gun"
-    // A locked gun is never changed, its name included (it is shown without its bullets).
-    static constexpr bool kLockedKeepsName = true;
     static constexpr int32_t ButtonData::*kSlotIndex = &ButtonData::gunIndex;
 };
 
@@ -204,12 +198,12 @@ template <class Record> class Library {
 
     // View state.
     const std::vector<std::u16string>& FolderNames() const { return folders_; }
-    int SelectedFolder() const { return selectedFolder_; } // position in FolderNames(), -1 none
-    std::u16string SelectedFolderName() const;              // empty when none
+    int SelectedFolder() const { return selectedFolder_; }           // position in FolderNames(), -1 none
+    std::u16string SelectedFolderName() const;                       // empty when none
     const std::vector<int>& Positions() const { return positions_; } // record index per row
-    int SelectedRow() const { return selectedRow_; }        // row in Positions(), -1 none
-    int SelectedItem() const;                               // record index, -1 none
-    Record* Current() const;                                // the editor's record, or none
+    int SelectedRow() const { return selectedRow_; }                 // row in Positions(), -1 none
+    int SelectedItem() const;                                        // record index, -1 none
+    Record* Current() const;                                         // the editor's record, or none
 
     int FindFolder(std::u16string_view name) const; // position, -1 when no such folder
     int FindRow(std::u16string_view name) const;    // row in the selected folder, -1 when none

@@ -18,7 +18,8 @@ template <class Record> bool AnySlotHolds(const ProfileList& profiles, int index
         if (!p)
             continue;
         for (const ButtonData& slot : p->buttons)
-            if (slot.actionCode == RecordKind<Record>::kFunction && slot.*RecordKind<Record>::kSlotIndex == index)
+            if (slot.actionCode == RecordKind<Record>::kFunction &&
+                slot.*RecordKind<Record>::kSlotIndex == index)
                 return true;
     }
     return false;
@@ -31,7 +32,7 @@ inline std::u16string_view FieldView(const NameField& field) {
         ++n;
     if (n > kNameMaxChars)
         n = (field[kNameMaxChars - 1] >= 0xD800 && field[kNameMaxChars - 1] <= 0xDBFF) ? kNameMaxChars - 1
-                                                                                      : kNameMaxChars;
+                                                                                       : kNameMaxChars;
     return std::u16string_view(field, n);
 }
 inline std::u16string FieldName(const NameField& field) {
@@ -222,19 +223,19 @@ LibraryChange Library<Record>::RenameItem(std::u16string_view newName, int curre
     Record* r = Current();
     if (!r)
         return Refuse(LibraryStatus::NoSelection);
-    if (Kind::kLockedKeepsName && r->locked != 0)
-        return Refuse(LibraryStatus::Locked);
     const std::u16string folder = library_detail::FieldName(r->folder);
-    const NameCheck check = CheckName(NameMode::RenameItem, folder, library_detail::FieldName(r->name), newName);
+    const NameCheck check =
+        CheckName(NameMode::RenameItem, folder, library_detail::FieldName(r->name), newName);
     if (check.status != LibraryStatus::Ok)
         return Refuse(check.status);
     LibraryChange change;
     WriteName(r->name, newName);
-    // Saved now (a locked macro too): the new name must not wait for some later save.
+    // Saved now, locked or not: the new name must not wait for some later save.
     change.listChanged = true;
     const int index = SelectedItem();
     change.profilesChanged = library_detail::AnySlotHolds<Record>(profiles_, index);
-    change.currentProfileChanged = Kind::UpdateButtons(profiles_, records_, index, currentProfileIndex, false);
+    change.currentProfileChanged =
+        Kind::UpdateButtons(profiles_, records_, index, currentProfileIndex, false);
     change.folder = folder;
     change.names.push_back(library_detail::FieldName(r->name));
     change.row = selectedRow_;
@@ -264,7 +265,8 @@ template <class Record> LibraryChange Library<Record>::DeleteItem(int currentPro
 }
 
 template <class Record>
-LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size, std::u16string_view baseName) {
+LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size,
+                                          std::u16string_view baseName) {
     if (size < sizeof(Record))
         return Refuse(LibraryStatus::FileTooShort);
     auto r = std::make_unique<Record>();
@@ -275,8 +277,8 @@ LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size,
     LibraryChange change;
     if (selectedFolder_ >= 0) {
         const std::u16string folder = SelectedFolderName();
-        const std::u16string name =
-            FreeName(baseName, [&](std::u16string_view n) { return library_detail::ItemTaken(records_, folder, n); });
+        const std::u16string name = FreeName(
+            baseName, [&](std::u16string_view n) { return library_detail::ItemTaken(records_, folder, n); });
         WriteName(r->folder, folder);
         WriteName(r->name, name);
         change.folder = folder;
@@ -287,7 +289,8 @@ LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size,
         SelectRow(change.row);
     } else {
         const std::u16string folder =
-            FreeName(library_detail::FieldName(r->folder), [&](std::u16string_view n) { return library_detail::FolderTaken(records_, n); });
+            FreeName(library_detail::FieldName(r->folder),
+                     [&](std::u16string_view n) { return library_detail::FolderTaken(records_, n); });
         AppendRecord(std::make_unique<Record>(Kind::NewMarker(folder)), change);
         folders_.push_back(folder);
         WriteName(r->folder, folder);
@@ -305,7 +308,8 @@ LibraryChange Library<Record>::ImportItem(const uint8_t* data, std::size_t size,
 }
 
 template <class Record>
-LibraryChange Library<Record>::ImportFolder(const uint8_t* data, std::size_t size, std::u16string_view baseName) {
+LibraryChange Library<Record>::ImportFolder(const uint8_t* data, std::size_t size,
+                                            std::u16string_view baseName) {
     const std::size_t count = size / sizeof(Record);
     if (count == 0)
         return Refuse(LibraryStatus::FileEmpty);

@@ -29,14 +29,14 @@ inline bool Is(const QString& sender, const char* name) {
 } // namespace library_page_detail
 
 template <class Record>
-LibraryPage<Record>::LibraryPage(QString name, QString container, QString skin, LibraryHost host, List& records,
-                                 ProfileList& profiles)
-    : ui::Page(std::move(name)), container_(std::move(container)), skin_(std::move(skin)), host_(std::move(host)),
-      records_(records), profiles_(profiles), library_(records, profiles) {
+LibraryPage<Record>::LibraryPage(QString name, QString container, QString skin, LibraryHost host,
+                                 List& records, ProfileList& profiles)
+    : ui::Page(std::move(name)), container_(std::move(container)), skin_(std::move(skin)),
+      host_(std::move(host)), records_(records), profiles_(profiles), library_(records, profiles) {
     namespace n = ui::notify;
-    for (const char* type : {n::kClick, n::kSelectChanged, n::kItemSelect, n::kValueChanged, n::kMoveValueChanged,
-                             n::kCheckClick, n::kTextChanged, n::kSetFocus, n::kKillFocus, n::kReturn,
-                             n::kMouseEnter, n::kMouseLeave, n::kTimer})
+    for (const char* type : {n::kClick, n::kSelectChanged, n::kItemSelect, n::kValueChanged,
+                             n::kMoveValueChanged, n::kCheckClick, n::kTextChanged, n::kSetFocus,
+                             n::kKillFocus, n::kReturn, n::kMouseEnter, n::kMouseLeave, n::kTimer})
         On(QString::fromLatin1(type), [this](ui::TNotify& msg) { Dispatch(msg); });
 }
 
@@ -168,7 +168,8 @@ template <class Record> bool LibraryPage<Record>::HandleLibrary(ui::TNotify& msg
         }
         return false;
     }
-    if ((msg.type == QLatin1String(ui::notify::kKillFocus) || msg.type == QLatin1String(ui::notify::kReturn)) &&
+    if ((msg.type == QLatin1String(ui::notify::kKillFocus) ||
+         msg.type == QLatin1String(ui::notify::kReturn)) &&
         Is(s, names.itemNameEdit)) {
         // Leaving the name edit (or Enter in it) with another name typed in renames the item
         // (through the name dialog, which proposes the typed name); unchanged, nothing happens.
@@ -278,17 +279,24 @@ template <class Record> bool LibraryPage<Record>::Apply(const LibraryChange& cha
 template <class Record> void LibraryPage<Record>::Tell(const char* textKey) {
     if (!host_.messageBox)
         return;
-    Modal([&] { return host_.messageBox(host_.window, QStringLiteral("warning_title_text"), QString::fromLatin1(textKey)); });
+    Modal([&] {
+        return host_.messageBox(host_.window, QStringLiteral("warning_title_text"),
+                                QString::fromLatin1(textKey));
+    });
 }
 
 template <class Record> int LibraryPage<Record>::Ask(const char* textKey) {
     if (!host_.messageBox)
         return ui::kResultCancel;
-    return Modal([&] { return host_.messageBox(host_.window, QStringLiteral("warning_title_text"), QString::fromLatin1(textKey)); });
+    return Modal([&] {
+        return host_.messageBox(host_.window, QStringLiteral("warning_title_text"),
+                                QString::fromLatin1(textKey));
+    });
 }
 
 template <class Record>
-int LibraryPage<Record>::RunNameDialog(int mode, const QString& folder, const QString& name, QString* accepted) {
+int LibraryPage<Record>::RunNameDialog(int mode, const QString& folder, const QString& name,
+                                       QString* accepted) {
     using Dialog = std::conditional_t<std::is_same_v<Record, MacroData>, CEditMacroName, CEditGunName>;
     Dialog dialog;
     dialog.SetMode(mode);
@@ -319,7 +327,8 @@ std::optional<QString> LibraryPage<Record>::AskFile(bool save, bool folder, cons
     QWidget* parent = host_.window ? host_.window->GetWidget() : nullptr;
     std::optional<QString> path;
     Modal([&] {
-        path = save ? ui::FileDialogs().SaveFile(parent, request) : ui::FileDialogs().OpenFile(parent, request);
+        path =
+            save ? ui::FileDialogs().SaveFile(parent, request) : ui::FileDialogs().OpenFile(parent, request);
         return 0;
     });
     if (path && path->isEmpty())
@@ -369,7 +378,8 @@ template <class Record> void LibraryPage<Record>::RenameFolder() {
     if (position < 0)
         return;
     QString name;
-    if (RunNameDialog(2, QString(), library_page_detail::Q(library_.SelectedFolderName()), &name) != ui::kResultOk)
+    if (RunNameDialog(2, QString(), library_page_detail::Q(library_.SelectedFolderName()), &name) !=
+        ui::kResultOk)
         return;
     if (!Apply(library_.RenameFolder(name.toStdU16String())))
         return;
@@ -394,7 +404,8 @@ template <class Record> void LibraryPage<Record>::AddItem() {
     if (library_.SelectedFolder() < 0)
         return;
     QString name;
-    if (RunNameDialog(1, library_page_detail::Q(library_.SelectedFolderName()), QString(), &name) != ui::kResultOk)
+    if (RunNameDialog(1, library_page_detail::Q(library_.SelectedFolderName()), QString(), &name) !=
+        ui::kResultOk)
         return;
     const LibraryChange change = library_.AddItem(name.toStdU16String());
     if (!Apply(change))
@@ -408,16 +419,11 @@ template <class Record> void LibraryPage<Record>::RenameItem(const QString& prop
     const Record* r = library_.Current();
     if (!r)
         return;
-    if (RecordKind<Record>::kLockedKeepsName && r->locked != 0) {
-        // Refused before the dialog: nothing typed there could be kept.
-        nameEdit_.SetText(shownName_);
-        Tell(LibraryMessageKey(LibraryStatus::Locked, library_.Names()));
-        return;
-    }
     QString name = proposed;
     const int result = RunNameDialog(3, library_page_detail::Q(ReadName(r->folder)),
                                      library_page_detail::Q(ReadName(r->name)), &name);
-    if (result != ui::kResultOk || !Apply(library_.RenameItem(name.toStdU16String(), CurrentProfileIndex()))) {
+    if (result != ui::kResultOk ||
+        !Apply(library_.RenameItem(name.toStdU16String(), CurrentProfileIndex()))) {
         nameEdit_.SetText(shownName_); // a typed name that was not taken goes back
         return;
     }
@@ -484,7 +490,8 @@ template <class Record> void LibraryPage<Record>::ExportItem(bool locked) {
 template <class Record> void LibraryPage<Record>::ExportFolder(bool locked) {
     if (library_.SelectedFolder() < 0)
         return;
-    const std::optional<QString> path = AskFile(true, true, library_page_detail::Q(library_.SelectedFolderName()));
+    const std::optional<QString> path =
+        AskFile(true, true, library_page_detail::Q(library_.SelectedFolderName()));
     if (!path)
         return;
     Apply(library_.ExportFolderFile(QFile::encodeName(*path).toStdString(), locked));

@@ -173,7 +173,6 @@ template <class Record> struct Session {
             return file + " holds no whole record (" + size + " bytes each). Nothing was imported.";
         case LibraryStatus::ReadFailed: return "cannot read " + file + ". Nothing was imported.";
         case LibraryStatus::WriteFailed: return "cannot write " + file + ".";
-        case LibraryStatus::Locked: return "the item is locked and is never changed. Nothing was changed.";
         case LibraryStatus::Ok: break;
         }
         return kind + ": failed";

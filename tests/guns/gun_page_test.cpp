@@ -264,7 +264,8 @@ TEST_F(GunPageTest, LockedGunNeverChangesWhateverItReceives) {
     const std::string fileBefore = GunFile();
     EXPECT_FALSE(C("zidan_combo").IsEnabled());
     EXPECT_FALSE(C("edit_gun_name").IsEnabled());
-    // Typed fields, steps, a bullet count, a typed name and the rename menu.
+    // Typed fields, steps and a bullet count. (Renaming works on a locked gun, as on a locked
+    // macro: the library page tests cover it.)
     EditOf(BulletField::X, 1)->setText(QStringLiteral("50"));
     Send(ui::notify::kKillFocus, QStringLiteral("edit_zidan_x_1"));
     EXPECT_EQ(EditOf(BulletField::X, 1)->text(), QStringLiteral("0"));
@@ -273,16 +274,10 @@ TEST_F(GunPageTest, LockedGunNeverChangesWhateverItReceives) {
     Send(ui::notify::kClick, QStringLiteral("zidan_y_up_btn_1"));
     Send(ui::notify::kClick, QStringLiteral("zidan_delay_down_btn_3"));
     Send(ui::notify::kItemSelect, QStringLiteral("zidan_combo"), 19);
-    C("edit_gun_name").SetText(QStringLiteral("Opened"));
-    Send(ui::notify::kKillFocus, QStringLiteral("edit_gun_name"));
-    test::Pump(20);
-    wnd->DispatchMenuCommand(QStringLiteral("rename_gun"));
     test::Pump(20);
     EXPECT_EQ(std::memcmp(&Record(kLocked), &before, sizeof before), 0);
     EXPECT_EQ(GunFile(), fileBefore);
-    // Both renames were refused with a message, before any name dialog.
-    EXPECT_EQ(boxes.Seen(),
-              (std::vector<QString>{QStringLiteral("locked_item_text"), QStringLiteral("locked_item_text")}));
+    EXPECT_TRUE(boxes.Seen().empty());
     for (int n = 1; n <= 30; ++n)
         EXPECT_FALSE(C(BulletRowControlName(n)).IsVisible()) << n;
     ASSERT_NE(Editor().Pattern(), nullptr);

@@ -67,7 +67,8 @@ class NameDialogDriver : public QObject {
         const char* button = "ok_btn";
         std::function<void(QWidget*)> look; // runs on the dialog before the step
     };
-    NameDialogDriver(test::BoxWatcher& boxes, std::function<bool()> covered) : boxes_(boxes), covered_(std::move(covered)) {
+    NameDialogDriver(test::BoxWatcher& boxes, std::function<bool()> covered)
+        : boxes_(boxes), covered_(std::move(covered)) {
         timer_.setInterval(10);
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
         timer_.start();
@@ -184,7 +185,8 @@ template <class Record> class LibraryPagesTest : public MainWindowTest {
         ASSERT_TRUE(WaitUntil([&] { return driver.Done() && !DialogOpen(); })) << button;
     }
     void MenuWithNameDialog(const char* item, NameDialogDriver& driver) {
-        QTimer::singleShot(0, wnd->GetWidget(), [this, item] { wnd->DispatchMenuCommand(QString::fromLatin1(item).toUpper()); });
+        QTimer::singleShot(0, wnd->GetWidget(),
+                           [this, item] { wnd->DispatchMenuCommand(QString::fromLatin1(item).toUpper()); });
         ASSERT_TRUE(WaitUntil([&] { return driver.Done() && !DialogOpen(); })) << item;
     }
     static bool DialogOpen() {
@@ -193,7 +195,9 @@ template <class Record> class LibraryPagesTest : public MainWindowTest {
                 return true;
         return false;
     }
-    LibraryPage<Record>* Page() { return static_cast<LibraryPage<Record>*>(wnd->page(QString::fromLatin1(K::Page()))); }
+    LibraryPage<Record>* Page() {
+        return static_cast<LibraryPage<Record>*>(wnd->page(QString::fromLatin1(K::Page())));
+    }
     std::string Temp(const char* name) { return dir.file(name); }
 };
 
@@ -231,7 +235,10 @@ TYPED_TEST(LibraryPagesTest, AddFolderAndItemThroughTheNameDialog) {
     const QString dirText = QString::fromLatin1(kSameFolderText);
     // A folder named like another in another letter case is refused and the dialog stays open.
     d.Then({QStringLiteral("shooters")});
-    d.Then({QStringLiteral("Pistols"), "ok_btn", [](QWidget* dialog) { SaveShot(dialog, QString::fromLatin1(TestFixture::K::Shot()) + QStringLiteral("_name_dialog")); }});
+    d.Then({QStringLiteral("Pistols"), "ok_btn", [](QWidget* dialog) {
+                SaveShot(dialog,
+                         QString::fromLatin1(TestFixture::K::Shot()) + QStringLiteral("_name_dialog"));
+            }});
     this->WithNameDialog(this->names.addFolderButton, d);
     EXPECT_TRUE(d.coveredWhileOpen);
     EXPECT_FALSE(this->Covered());
@@ -276,7 +283,7 @@ TYPED_TEST(LibraryPagesTest, RenameThroughTheMenusRefusesEmptyAndTakesUnchangedA
     this->List().SelectItem(0);
     const auto before = this->Stored();
     NameDialogDriver d(this->boxes, [this] { return this->Covered(); });
-    d.Then({QString()});                 // empty: refused, stays open
+    d.Then({QString()});               // empty: refused, stays open
     d.Then({QStringLiteral("burst")}); // the same name in another case: cancel
     this->MenuWithNameDialog(this->names.renameItemItem, d);
     EXPECT_EQ(d.shownText, QStringLiteral("Burst"));
@@ -318,6 +325,22 @@ TYPED_TEST(LibraryPagesTest, RenameThroughTheMenusRefusesEmptyAndTakesUnchangedA
     ASSERT_TRUE(WaitUntil([&] { return entered.Done() && !this->DialogOpen(); }));
     EXPECT_EQ(entered.shownText, QStringLiteral("Burst two"));
     EXPECT_EQ(this->Rows()[0], QStringLiteral("Burst two"));
+}
+
+// A locked item shows no name or contents but is renamed like any other, and stays locked.
+TYPED_TEST(LibraryPagesTest, LockedItemIsRenamedThroughTheMenu) {
+    this->List().SelectItem(1);
+    NameDialogDriver d(this->boxes, [this] { return this->Covered(); });
+    d.Then({QStringLiteral("Spray two")});
+    this->MenuWithNameDialog(this->names.renameItemItem, d);
+    EXPECT_EQ(d.shownText, QStringLiteral("Spray"));
+    EXPECT_TRUE(this->boxes.Seen().empty());
+    EXPECT_EQ(this->Rows()[1], QStringLiteral("Spray two"));
+    EXPECT_EQ(this->List().ItemBkImage(1), QString::fromLatin1(kLockImage));
+    const auto stored = this->Stored();
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_EQ(N(stored[2].name), QStringLiteral("Spray two"));
+    EXPECT_EQ(stored[2].locked, 1);
 }
 
 TYPED_TEST(LibraryPagesTest, DeleteAsksAndOnlyAConfirmationDeletes) {
@@ -423,7 +446,8 @@ TYPED_TEST(LibraryPagesTest, ImportAndExportThroughTheFileDialogs) {
                               .arg(QString::fromLatin1(n.filterText), QString::fromLatin1(n.itemExtension),
                                    QString::fromLatin1(n.itemExtension).toUpper()));
     EXPECT_EQ(req.defaultSuffix, QString::fromLatin1(n.itemExtension));
-    EXPECT_EQ(QDir(req.startDir).canonicalPath(), QDir(QString::fromStdString(this->dir.file("Data"))).canonicalPath());
+    EXPECT_EQ(QDir(req.startDir).canonicalPath(),
+              QDir(QString::fromStdString(this->dir.file("Data"))).canonicalPath());
     auto exported = this->FileRecords(one);
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported[0].locked, 1);
@@ -476,8 +500,8 @@ TYPED_TEST(LibraryPagesTest, MenuButtonsOpenTheirMenusAndItemsReachTheOperations
     ui::MenuWnd* menu = this->wnd->openMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->IsOpen());
-    for (const char* item : {this->names.renameItemItem, this->names.importItemItem, this->names.exportItemItem,
-                             this->names.exportItemLockedItem})
+    for (const char* item : {this->names.renameItemItem, this->names.importItemItem,
+                             this->names.exportItemItem, this->names.exportItemLockedItem})
         EXPECT_TRUE(menu->HasItem(QString::fromLatin1(item))) << item;
     // Below the button's lower-left corner.
     QWidget* b = this->C(this->names.itemMenuButton).widget();
@@ -496,8 +520,8 @@ TYPED_TEST(LibraryPagesTest, MenuButtonsOpenTheirMenusAndItemsReachTheOperations
     this->Click(this->names.folderMenuButton);
     menu = this->wnd->openMenu();
     ASSERT_NE(menu, nullptr);
-    for (const char* item : {this->names.renameFolderItem, this->names.importFolderItem, this->names.exportFolderItem,
-                             this->names.exportFolderLockedItem})
+    for (const char* item : {this->names.renameFolderItem, this->names.importFolderItem,
+                             this->names.exportFolderItem, this->names.exportFolderLockedItem})
         EXPECT_TRUE(menu->HasItem(QString::fromLatin1(item))) << item;
 }
 

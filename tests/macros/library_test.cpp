@@ -300,7 +300,8 @@ TYPED_TEST(LibraryTest, FileErrorsAreReported) {
     LibraryChange c = this->lib.ExportItemFile(dir.File("missing/dir/x"), false);
     EXPECT_EQ(c.status, LibraryStatus::WriteFailed);
     EXPECT_STREQ(c.messageKey, kFileWriteErrorText);
-    EXPECT_EQ(this->lib.ExportFolderFile(dir.File("missing/dir/y"), false).status, LibraryStatus::WriteFailed);
+    EXPECT_EQ(this->lib.ExportFolderFile(dir.File("missing/dir/y"), false).status,
+              LibraryStatus::WriteFailed);
     c = this->lib.ImportFile(dir.File("none.mbin"));
     EXPECT_EQ(c.status, LibraryStatus::ReadFailed);
     EXPECT_STREQ(c.messageKey, kFileReadErrorText);
@@ -324,8 +325,8 @@ TYPED_TEST(LibraryTest, ImportFileChoosesByExtensionAndNamesAfterTheFile) {
     std::ofstream(folderFile, std::ios::binary).write(reinterpret_cast<const char*>(rec.data()), 2 * 100 + 0);
     // Too short for a whole record: refused as a folder file, not read as an item.
     EXPECT_EQ(this->lib.ImportFile(folderFile).status, LibraryStatus::FileEmpty);
-    std::ofstream(folderFile, std::ios::binary).write(reinterpret_cast<const char*>(rec.data()),
-                                                      static_cast<std::streamsize>(rec.size()));
+    std::ofstream(folderFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rec.data()), static_cast<std::streamsize>(rec.size()));
     LibraryChange c = this->lib.ImportFile(folderFile);
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c.folder, u"Pack.v2");
@@ -375,8 +376,7 @@ TYPED_TEST(LibraryTest, NameChecksOfTheDialog) {
         {NameMode::AddItem, u"A", u"", u"A", LibraryStatus::Ok, nullptr},        // folder names are no items
         {NameMode::RenameItem, u"A", u"Fire", u"FIRE", LibraryStatus::Unchanged, nullptr},
         {NameMode::AddItem, u"A", u"", n49.c_str(), LibraryStatus::Ok, nullptr},
-        {NameMode::AddItem, u"A", u"", n50.c_str(), LibraryStatus::NameTooLong,
-         "name_too_long_text"},
+        {NameMode::AddItem, u"A", u"", n50.c_str(), LibraryStatus::NameTooLong, "name_too_long_text"},
     };
     for (const Case& k : cases) {
         const NameCheck r = this->lib.CheckName(k.mode, k.folder, k.initial, k.text);
@@ -444,7 +444,7 @@ TYPED_TEST(LibraryTest, LongNamesAreShortenedSoTheSuffixFitsAndTheLoopEnds) {
         ASSERT_TRUE(c.ok());
         got.push_back(c.names[0]);
     }
-    EXPECT_EQ(got[0], base.substr(0, 49)); // the pair fits whole
+    EXPECT_EQ(got[0], base.substr(0, 49));               // the pair fits whole
     EXPECT_EQ(got[1], std::u16string(47, u'b') + u"_1"); // the pair is not split
     EXPECT_EQ(got[11], std::u16string(46, u'b') + u"_11");
     for (const auto& n : got)
@@ -471,25 +471,18 @@ TYPED_TEST(LibraryTest, RenamingAnItemRefreshesTheButtonCopies) {
     EXPECT_EQ(this->lib.RenameItem(u"UNO", 0).status, LibraryStatus::Unchanged);
 }
 
-// A locked macro is renamed and saved all the same; a locked gun is never changed.
+// A locked item keeps its contents but can be renamed, and the new name is saved at once.
 TYPED_TEST(LibraryTest, RenamingALockedItem) {
     this->Marker(u"A");
     this->Push(this->Item(u"A", u"one"));
     this->lib.Load();
     this->lib.SelectRow(0);
     this->records[1]->locked = 1;
-    const auto before = Bytes(*this->records[1]);
     LibraryChange c = this->lib.RenameItem(u"uno", 0);
-    if constexpr (std::is_same_v<TypeParam, GunData>) {
-        EXPECT_EQ(c.status, LibraryStatus::Locked);
-        EXPECT_STREQ(c.messageKey, "locked_item_text");
-        EXPECT_FALSE(c.listChanged);
-        EXPECT_EQ(Bytes(*this->records[1]), before);
-    } else {
-        ASSERT_TRUE(c.ok());
-        EXPECT_TRUE(c.listChanged);
-        EXPECT_EQ(ReadName(this->records[1]->name), u"uno");
-    }
+    ASSERT_TRUE(c.ok());
+    EXPECT_TRUE(c.listChanged);
+    EXPECT_EQ(ReadName(this->records[1]->name), u"uno");
+    EXPECT_EQ(this->records[1]->locked, 1);
 }
 
 // Profiles 0 and 1; records: [A] a0 a1 [B] b0 b1. Slots hold a1 (profile 1), b1 (profile 0)

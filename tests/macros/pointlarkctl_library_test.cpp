@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,7 +50,8 @@ std::vector<uint8_t> ReadBytes(const std::string& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 void WriteBytes(const std::string& p, const void* data, std::size_t size) {
-    std::ofstream(p, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(p, std::ios::binary)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 template <class T> void WriteRecords(const std::string& p, const std::vector<T>& records) {
     WriteBytes(p, records.data(), records.size() * sizeof(T));
@@ -94,8 +95,9 @@ template <class Record> class CtlLibraryTest : public ::testing::Test {
 
     // pointlarkctl <kind> --data <dir> args..., with its own single-instance socket directory.
     Result Run(const std::vector<std::string>& args) {
-        std::string cmd = "env XDG_RUNTIME_DIR=" + Quote(runtime.path.string()) + " '" PL_BIN_DIR "/pointlarkctl' " +
-                          Kind::Names().cliName + " --data " + Quote(data);
+        std::string cmd = "env XDG_RUNTIME_DIR=" + Quote(runtime.path.string()) +
+                          " '" PL_BIN_DIR "/pointlarkctl' " + Kind::Names().cliName + " --data " +
+                          Quote(data);
         for (const auto& a : args)
             cmd += " " + Quote(a);
         const std::string errFile = dir / "stderr";
@@ -136,8 +138,8 @@ using Kinds = ::testing::Types<MacroData, GunData>;
 TYPED_TEST_SUITE(CtlLibraryTest, Kinds);
 
 TYPED_TEST(CtlLibraryTest, ListPrintsEveryRecordInListOrder) {
-    std::vector<TypeParam> records = {TypeParam(RecordKind<TypeParam>::NewMarker(u"Work")), this->Item(u"Work", u"Jump", 7),
-                                      this->Item(u"Lost", u"Orphan", 90)};
+    std::vector<TypeParam> records = {TypeParam(RecordKind<TypeParam>::NewMarker(u"Work")),
+                                      this->Item(u"Work", u"Jump", 7), this->Item(u"Lost", u"Orphan", 90)};
     records[1].locked = 1;
     WriteRecords(this->ListFile(), records);
     const Json j = this->Ok({"list"});
@@ -205,21 +207,15 @@ TYPED_TEST(CtlLibraryTest, FolderAndItemOperationsAndTheirRefusals) {
     EXPECT_EQ(this->Records().size(), 1u);
 }
 
-// A locked gun keeps its name (and the file its bytes); a locked macro is renamed.
+// A locked item is renamed like any other and stays locked.
 TYPED_TEST(CtlLibraryTest, RenamingALockedItem) {
     TypeParam item = this->Item(u"A", u"Sealed", 3);
     item.locked = 1;
     WriteRecords<TypeParam>(this->ListFile(), {TypeParam(RecordKind<TypeParam>::NewMarker(u"A")), item});
-    const auto before = ReadBytes(this->ListFile());
     const Result r = this->Run({"rename", "--folder", "A", "Sealed", "Open"});
-    if constexpr (std::is_same_v<TypeParam, GunData>) {
-        EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
-        EXPECT_EQ(ReadBytes(this->ListFile()), before);
-    } else {
-        EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(ReadName(this->Records()[1].name), u"Open");
-    }
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadName(this->Records()[1].name), u"Open");
+    EXPECT_EQ(this->Records()[1].locked, 1);
 }
 
 TYPED_TEST(CtlLibraryTest, ImportsNameAfterTheFileAndTheFolder) {
@@ -242,8 +238,8 @@ TYPED_TEST(CtlLibraryTest, ImportsNameAfterTheFileAndTheFolder) {
     std::string many = this->dir / "Clicks.";
     for (const char* c = Case::many; *c; ++c)
         many += static_cast<char>(std::toupper(*c));
-    std::vector<TypeParam> pack = {TypeParam(RecordKind<TypeParam>::NewMarker(u"X")), this->Item(u"X", u"p", 1),
-                                   this->Item(u"X", u"q", 1)};
+    std::vector<TypeParam> pack = {TypeParam(RecordKind<TypeParam>::NewMarker(u"X")),
+                                   this->Item(u"X", u"p", 1), this->Item(u"X", u"q", 1)};
     WriteRecords(many, pack);
     j = this->Ok({"import", many});
     EXPECT_EQ(j, Json::parse(R"({"folder":"Clicks_2","names":["p","q"]})"));
@@ -258,7 +254,8 @@ TYPED_TEST(CtlLibraryTest, ImportsNameAfterTheFileAndTheFolder) {
     WriteBytes(emptyFile, &src, 0);
     const std::string other = this->dir / "x.bin";
     WriteBytes(other, &src, sizeof src);
-    for (const std::string& f : {shortFile, emptyFile, other, this->dir / (std::string("none.") + Case::one)}) {
+    for (const std::string& f :
+         {shortFile, emptyFile, other, this->dir / (std::string("none.") + Case::one)}) {
         const Result r = this->Run({"import", f});
         EXPECT_EQ(r.code, 1) << f;
         EXPECT_FALSE(r.err.empty());
@@ -267,8 +264,9 @@ TYPED_TEST(CtlLibraryTest, ImportsNameAfterTheFileAndTheFolder) {
 }
 
 TYPED_TEST(CtlLibraryTest, ExportsWriteTheRecordsLockedOrAsTheyStand) {
-    std::vector<TypeParam> records = {TypeParam(RecordKind<TypeParam>::NewMarker(u"A")), this->Item(u"A", u"one", 2),
-                                      this->Item(u"B", u"two", 2), this->Item(u"a", u"three", 2)};
+    std::vector<TypeParam> records = {TypeParam(RecordKind<TypeParam>::NewMarker(u"A")),
+                                      this->Item(u"A", u"one", 2), this->Item(u"B", u"two", 2),
+                                      this->Item(u"a", u"three", 2)};
     WriteRecords(this->ListFile(), records);
     const std::string item = this->dir / "item", folder = this->dir / "folder";
     this->Ok({"export", "--folder", "A", "--name", "THREE", "--locked", "-o", item});
@@ -295,8 +293,9 @@ TYPED_TEST(CtlLibraryTest, ExportsWriteTheRecordsLockedOrAsTheyStand) {
 
 TYPED_TEST(CtlLibraryTest, DeletionsRenumberTheSlotsOfProfileBin) {
     constexpr int32_t ButtonData::*index = RecordKind<TypeParam>::kSlotIndex;
-    std::vector<TypeParam> records = {TypeParam(RecordKind<TypeParam>::NewMarker(u"A")), this->Item(u"A", u"a0", 1),
-                                      TypeParam(RecordKind<TypeParam>::NewMarker(u"B")), this->Item(u"B", u"b0", 1)};
+    std::vector<TypeParam> records = {
+        TypeParam(RecordKind<TypeParam>::NewMarker(u"A")), this->Item(u"A", u"a0", 1),
+        TypeParam(RecordKind<TypeParam>::NewMarker(u"B")), this->Item(u"B", u"b0", 1)};
     WriteRecords(this->ListFile(), records);
     std::vector<ProfileData> profiles(2);
     for (ProfileData& p : profiles) {
