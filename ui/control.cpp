@@ -79,6 +79,7 @@ void Control::SetText(const QString& text) {
         w_->setProperty("pl_textkey", QVariant());
         detail::RawSetText(w_, text);
     }
+    detail::RowContentChanged(w_);
 }
 
 QString Control::GetText() const {
@@ -121,8 +122,10 @@ void Control::SetMaxChar(int n) {
 }
 
 void Control::SetVisible(bool visible) {
-    if (w_)
-        w_->setVisible(visible);
+    if (!w_)
+        return;
+    w_->setVisible(visible);
+    detail::RowContentChanged(w_);
 }
 
 bool Control::IsVisible() const {
@@ -289,8 +292,8 @@ void Control::InsertRow(int index, QWidget* row, int height) {
     entry.height = height > 0 ? height : row->sizeHint().height();
     entry.widget = row;
     index = model->Insert(index, std::move(entry));
-    l->setIndexWidget(model->index(index), row);
     WireControls(row);
+    detail::PlaceRowWidget(l, index, row);
 }
 
 Control Control::Item(int index) const {
@@ -306,9 +309,8 @@ Control Control::Item(int index) const {
         QLabel* label = MakeTextRow(lookup ? r->key : r->text, lookup);
         if (!r->bkImage.isEmpty())
             detail::InstallBkImage(label, r->bkImage);
-        model->SetWidget(index, label);
-        l->setIndexWidget(model->index(index), label);
         WireControls(label);
+        detail::PlaceRowWidget(l, index, label);
     }
     return Control(model->At(index)->widget);
 }
@@ -342,8 +344,10 @@ void Control::SetItemBkImage(int index, const QString& image) {
     const ListModel::Row* r = model ? model->At(index) : nullptr;
     if (!r)
         return;
-    if (r->widget)
+    if (r->widget) {
         detail::InstallBkImage(r->widget, image);
+        detail::RowContentChanged(r->widget);
+    }
     model->SetBkImage(index, image);
 }
 
@@ -458,6 +462,7 @@ void Control::SetBkColor(uint32_t argb) {
     w_->setProperty("pl_bkcolor", argb == 0 ? QVariant() : QVariant(uint(argb)));
     if (argb == 0) {
         w_->setStyleSheet(base);
+        detail::RowContentChanged(w_);
         return;
     }
     const QString rule = QStringLiteral("background-color: rgba(%1, %2, %3, %4);")
@@ -467,6 +472,7 @@ void Control::SetBkColor(uint32_t argb) {
                              .arg((argb >> 24) & 0xFF);
     w_->setAttribute(Qt::WA_StyledBackground, true);
     w_->setStyleSheet(base.isEmpty() ? rule : base + QLatin1Char('\n') + rule);
+    detail::RowContentChanged(w_);
 }
 
 uint32_t Control::GetBkColor() const {
@@ -476,8 +482,10 @@ uint32_t Control::GetBkColor() const {
 }
 
 void Control::SetBkImage(const QString& image) {
-    if (w_)
-        detail::InstallBkImage(w_, image);
+    if (!w_)
+        return;
+    detail::InstallBkImage(w_, image);
+    detail::RowContentChanged(w_);
 }
 
 QString Control::GetBkImage() const {

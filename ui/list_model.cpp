@@ -4,6 +4,8 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyle>
 #include <algorithm>
@@ -12,6 +14,107 @@
 #include "ui/language.h"
 
 namespace pl::ui {
+
+namespace {
+
+constexpr char kPaintedView[] = "pl_paintedview"; // on a painted row: the view (QObject*)
+
+// Only containers and plain-text labels: what the delegate can paint as the widgets would.
+bool Paintable(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return false;
+        if (l->pixmap().cacheKey() != QPixmap().cacheKey() && !l->pixmap().isNull())
+            return false;
+    } else {
+        const QMetaObject* m = w->metaObject();
+        if (m != &QWidget::staticMetaObject && m != &QFrame::staticMetaObject)
+            return false;
+        if (auto* f = qobject_cast<const QFrame*>(w); f && f->frameShape() != QFrame::NoFrame)
+            return false;
+    }
+    for (QObject* c : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(c); cw && !Paintable(cw))
+            return false;
+    return true;
+}
+
+// Where a list keeps the widgets of its painted rows: a hidden child of the view.
+QWidget* HolderOf(QListView* view) {
+    static const QString name = QStringLiteral("pl_paintedrows");
+    if (auto* h = view->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        return h;
+    auto* h = new QWidget(view);
+    h->setObjectName(name);
+    h->setVisible(false);
+    return h;
+}
+
+bool IsPainted(const QWidget* w) {
+    return w && w->property(kPaintedView).isValid();
+}
+
+void DeletePainted(QWidget* w) {
+    if (IsPainted(w))
+        delete w;
+}
+
+// The widget's backgrounds (colour, image) and, for a label, its text, at `at` in the painter;
+// then its shown children.
+void PaintTree(QPainter* p, QWidget* w, const QPoint& at, const QRect& clip) {
+    const QRect box(at, w->size());
+    p->save();
+    p->setClipRect(box.intersected(clip));
+    const QVariant color = w->property("pl_bkcolor");
+    if (color.isValid()) {
+        const uint argb = color.toUInt();
+        p->fillRect(box, QColor::fromRgba(argb));
+    }
+    const QVariant pix = w->property("pl_bkpixmap");
+    if (pix.isValid()) {
+        const QPixmap image = pix.value<QPixmap>();
+        const QRect dest = w->property("pl_bkdest").toRect();
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawPixmap(dest.isValid() ? dest.translated(at) : box, image);
+    }
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+        QRect r = l->contentsRect().translated(at);
+        const int m = l->margin();
+        r.adjust(m, m, -m, -m);
+        int indent = l->indent();
+        if (indent < 0)
+            indent = l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+        const Qt::Alignment a = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
+        if (a & Qt::AlignLeft)
+            r.setLeft(r.left() + indent);
+        else if (a & Qt::AlignRight)
+            r.setRight(r.right() - indent);
+        if (a & Qt::AlignTop)
+            r.setTop(r.top() + indent);
+        else if (a & Qt::AlignBottom)
+            r.setBottom(r.bottom() - indent);
+        p->setFont(l->font());
+        l->style()->drawItemText(p, r, int(a), l->palette(), l->isEnabled(), l->text(), l->foregroundRole());
+    }
+    p->restore();
+    for (QObject* c : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(c); cw && !cw->isHidden())
+            PaintTree(p, cw, at + cw->pos(), clip);
+}
+
+// Lays a painted row's widgets out at the row's size (once per size).
+void LayOut(QWidget* row, const QSize& size) {
+    if (row->size() == size && row->property("pl_laidout").toBool())
+        return;
+    row->resize(size);
+    if (QLayout* l = row->layout()) {
+        l->activate();
+        l->setGeometry(QRect(QPoint(0, 0), size));
+    }
+    row->setProperty("pl_laidout", true);
+}
+
+} // namespace
 
 int ListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -89,8 +192,13 @@ bool ListModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || count < 1 || row < 0 || row + count > int(rows_.size()))
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
+    std::vector<QPointer<QWidget>> gone;
+    for (int i = row; i < row + count; ++i)
+        gone.push_back(rows_[size_t(i)].widget);
     rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
     endRemoveRows();
+    for (const auto& w : gone)
+        DeletePainted(w);
     return true;
 }
 
@@ -106,8 +214,13 @@ void ListModel::Clear() {
     if (rows_.empty())
         return;
     beginResetModel();
+    std::vector<QPointer<QWidget>> gone;
+    for (const Row& r : rows_)
+        gone.push_back(r.widget);
     rows_.clear();
     endResetModel();
+    for (const auto& w : gone)
+        DeletePainted(w);
 }
 
 void ListModel::SetText(int index, const QString& text, bool lookup) {
@@ -151,12 +264,16 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     initStyleOption(&opt, index);
     const QWidget* view = option.widget;
     QStyle* style = view ? view->style() : QApplication::style();
-    if (index.data(kRowWidgetRole).isValid()) {
-        // A row from a row skin: its widget sits over the row and shows everything; only the
-        // panel (hover, selection) is painted here. A delegate that paints row skins itself
-        // replaces this branch.
+    if (const QVariant rw = index.data(kRowWidgetRole); rw.isValid()) {
+        // A row with a widget: the panel (hover, selection), then, for a painted row, what its
+        // widgets show; an index widget sits over the row and shows itself.
         opt.text.clear();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, view);
+        QWidget* row = rw.value<QWidget*>();
+        if (IsPainted(row)) {
+            LayOut(row, option.rect.size());
+            PaintTree(painter, row, option.rect.topLeft(), option.rect);
+        }
         return;
     }
     const QVariant image = index.data(kBkImageRole);
@@ -198,6 +315,34 @@ QListView* ListViewOf(const QWidget* w) {
 }
 
 namespace detail {
+
+void PlaceRowWidget(QListView* view, int row, QWidget* widget) {
+    auto* model = qobject_cast<ListModel*>(view->model());
+    if (!model || !widget)
+        return;
+    model->SetWidget(row, widget);
+    if (!Paintable(widget)) {
+        view->setIndexWidget(model->index(row), widget);
+        return;
+    }
+    widget->setParent(HolderOf(view));
+    widget->setProperty(kPaintedView, QVariant::fromValue(static_cast<QObject*>(view)));
+    widget->ensurePolished(); // the theme's fonts and colours, as a shown row would have them
+    view->viewport()->update();
+}
+
+void RowContentChanged(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        const QVariant v = p->property(kPaintedView);
+        if (v.isValid()) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(v.value<QObject*>())) {
+                p->setProperty("pl_laidout", false); // texts may change the layout
+                view->viewport()->update();
+            }
+            return;
+        }
+    }
+}
 
 void AttachListModel(QWidget* w) {
     if (ModelOf(w))

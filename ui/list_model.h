@@ -7,10 +7,12 @@
 // background image) that ListDelegate paints: no widget per row, so a list of a thousand rows
 // costs what its visible rows cost. Pages reach all of this through Control (control.h).
 //
-// Rows built from a row skin (Control::AddRow) are still real widgets: the model keeps the row's
-// widget and the view places it over the row (QAbstractItemView::setIndexWidget). A delegate that
-// paints such rows from the model instead belongs in ListDelegate::paint, at the marked branch
-// for rows with kRowWidgetRole; the model already holds everything else a row shows.
+// Rows built from a row skin (Control::AddRow) keep their widget tree as the control facade
+// (Control::Find inside a row, labels' texts, images and colours), but when the tree holds only
+// containers and plain-text labels it is never shown: it stays hidden, laid out at the row's
+// size, and ListDelegate paints its backgrounds, images and texts into the row. A change made
+// through Control repaints the list. Rows with other controls (buttons, edits) are real widgets
+// over their model rows (QAbstractItemView::setIndexWidget).
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
@@ -81,6 +83,11 @@ ListModel* ModelOf(const QWidget* w);
 QListView* ListViewOf(const QWidget* w);
 
 namespace detail {
+// Places a row's widget on the list: painted by the delegate when it can be (see above), else
+// as the row's index widget.
+void PlaceRowWidget(QListView* view, int row, QWidget* widget);
+// A control inside a painted row changed: its list repaints.
+void RowContentChanged(QWidget* w);
 // Gives a list view or combo its ListModel and ListDelegate (a combo keeps its items). Lists
 // get uniform row heights. Nothing happens when the widget has one already.
 void AttachListModel(QWidget* w);
