@@ -77,6 +77,8 @@ CMacroEditor::CMacroEditor(LibraryPage<MacroData>& page, MacroKeyTables keys, st
 }
 
 CMacroEditor::~CMacroEditor() {
+    for (const QPointer<QWidget>& row : spareRows_)
+        delete row.data();
     // The window is closing: a recording in progress ends in its own record (saved); the
     // button page is not told any more.
     closing_ = true;
@@ -244,11 +246,15 @@ void CMacroEditor::FillItem(int i, bool inPlace, bool lastMoveDown) {
         SetLabel(row, "key", QStringLiteral("mouse_move_text"), true, kMoveImage);
         SetIndent(row, "key", 30);
         SetIndent(row, "action", 6); // no image before the offsets
-        SetLabel(row, "action", MoveText(a), false, inPlace ? "" : nullptr);
+        SetLabel(row, "action", MoveText(a), false, ""); // a refilled row may have shown an arrow
         SetLabel(row, "delay", delay, false, nullptr);
         break;
     default:
-        break; // left as built
+        // Shown as the row skin is built (a refilled row is emptied again).
+        SetLabel(row, "key", QString(), false, "");
+        SetLabel(row, "action", QString(), false, "");
+        SetLabel(row, "delay", QString(), false, nullptr);
+        break;
     }
 }
 
@@ -257,14 +263,27 @@ void CMacroEditor::RefreshList() {
 }
 
 void CMacroEditor::RefreshList(bool insertMode, int insertPosition) {
-    list_.RemoveAll();
-    for (int i = 0; i < copy_.count; ++i) {
-        QWidget* row = ui::LoadSkin(QStringLiteral("macrolistitem.xml"));
+    // The rows built before are kept and refilled; only the missing ones are built from the
+    // row skin. Nothing is current afterwards until the selection below, as after removing all.
+    list_.SelectItem(-1, false);
+    while (list_.GetCount() > copy_.count) {
+        if (QWidget* row = list_.TakeRow(list_.GetCount() - 1))
+            spareRows_.emplace_back(row);
+    }
+    while (list_.GetCount() < copy_.count) {
+        QWidget* row = nullptr;
+        while (!row && !spareRows_.empty()) {
+            row = spareRows_.back();
+            spareRows_.pop_back();
+        }
+        if (!row)
+            row = ui::LoadSkin(QStringLiteral("macrolistitem.xml"));
         if (!row)
             break;
         list_.AddRow(row, kActionItemHeight);
-        FillItem(i, false);
     }
+    for (int i = 0; i < list_.GetCount(); ++i)
+        FillItem(i, false);
     if (insertMode) {
         list_.SelectItem(insertPosition - 1);
         list_.SetTimer(kScrollTimer, 50);

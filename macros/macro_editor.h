@@ -10,10 +10,13 @@
 // the records or the selection (BeforeLibraryChange), when the profile changes, and when the
 // editor goes away with the window.
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "macros/hook_library.h"
 #include "macros/library_page.h"
@@ -105,6 +108,9 @@ class CMacroEditor : public ILibraryEditor, public IRecorderHost {
     bool keyHookInstalled_ = false;
     bool toldHooksMissing_ = false;
     bool closing_ = false;
+    // Rows of the action list taken out when a shorter list was shown, used again before new
+    // ones are built from the row skin (they stay with the list's hidden rows).
+    std::vector<QPointer<QWidget>> spareRows_;
 
     ui::Control list_, loopEdit_, defaultDelayEdit_, recordBtn_;
     ui::Control keyRow_, keyEdit_, mouseCombo_, delayRow_, delayEdit_, moveRow_, moveX_, moveY_;

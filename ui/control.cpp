@@ -381,6 +381,21 @@ void Control::RemoveItem(int index) {
     }
 }
 
+QWidget* Control::TakeRow(int index) {
+    detail::SuppressNotify quiet;
+    QListView* l = ViewFor(w_);
+    ListModel* model = ModelOf(l);
+    if (!model || !model->At(index))
+        return nullptr;
+    const bool current = l->currentIndex().row() == index;
+    QWidget* row = model->Take(index);
+    if (current) {
+        l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        l->clearSelection();
+    }
+    return row;
+}
+
 void Control::RemoveAll() {
     detail::SuppressNotify quiet;
     if (ListModel* model = ModelFor(w_))

@@ -86,6 +86,9 @@ class Control {
     // No notification; removing the current item leaves none current (GetCurSel() == -1).
     void RemoveItem(int index);
     void RemoveAll(); // no notification
+    // Lists: removes row index like RemoveItem and gives back its row widget when the list
+    // painted it (a page may add it again later instead of building a new one); else nullptr.
+    QWidget* TakeRow(int index);
     int GetCount() const;
     // Combos, lists and tab layouts. notify=true raises "itemselect" (combo, list) as the user's
     // choice does; -1 clears the selection (never notifies). takeFocus=false keeps focus where it is.

@@ -246,6 +246,18 @@ void ListModel::SetWidget(int index, QWidget* widget) {
         rows_[size_t(index)].widget = widget;
 }
 
+QWidget* ListModel::Take(int index) {
+    if (!At(index))
+        return nullptr;
+    QWidget* w = rows_[size_t(index)].widget;
+    if (!IsPainted(w))
+        w = nullptr;
+    else
+        rows_[size_t(index)].widget = nullptr; // kept: not deleted with the row
+    removeRows(index, 1);
+    return w;
+}
+
 void ListModel::RefreshTexts() {
     if (!rows_.empty())
         emit dataChanged(index(0), index(int(rows_.size()) - 1), {Qt::DisplayRole});

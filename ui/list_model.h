@@ -60,6 +60,9 @@ class ListModel : public QAbstractListModel {
     void SetText(int index, const QString& text, bool lookup);
     void SetBkImage(int index, const QString& image);
     void SetWidget(int index, QWidget* widget);
+    // Removes the row and hands its painted widget to the caller (nullptr for other rows, whose
+    // widget goes with the row).
+    QWidget* Take(int index);
     // The language changed: rows with keys show their new texts.
     void RefreshTexts();
 

@@ -147,6 +147,24 @@ void BM_RefreshList40(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshList40)->Unit(benchmark::kMillisecond);
 
+// Selecting the 40-action macro after the empty one: every row is built from the row skin.
+void BM_SelectMacroOf40AfterEmpty(benchmark::State& state) {
+    Rig& rig = TheRig();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.SelectMacro(1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.page->Find(QStringLiteral("macro_list")).SelectItem(0); // "itemselect": Load, Refresh list
+        rig.list->viewport()->repaint();
+        ms.push_back(Since(t0));
+    }
+    state.counters["rows"] = rig.list->model()->rowCount();
+    Report(state, ms);
+}
+BENCHMARK(BM_SelectMacroOf40AfterEmpty)->Unit(benchmark::kMillisecond);
+
 // One key event per iteration; the recording starts again on the empty macro when it is full.
 void BM_RecordedEventToList(benchmark::State& state) {
     Rig& rig = TheRig();

@@ -338,6 +338,44 @@ TEST_F(ToolkitTest, ListRowsFromARowSkinAndScrolling) {
     EXPECT_FALSE(lw->viewport()->rect().intersects(row(19)));
 }
 
+// Rows of labels are painted by the list: no row widget is shown, yet the row shows what its
+// labels hold, a change through Control repaints it, and a taken row can be added again.
+TEST_F(ToolkitTest, RowSkinRowsArePaintedFromTheirLabels) {
+    Control list = C("list_1");
+    auto* lv = W<QListView>("list_1");
+    lv->setMinimumSize(300, 200);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(list.AddRow(LoadSkin(QStringLiteral("row.xml")), 30), i);
+    ProcessEvents();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(list.Item(i).widget()->isVisible()) << "painted, not shown: " << i;
+    auto shot = [&](int row) {
+        ProcessEvents();
+        const QImage img = lv->viewport()->grab().toImage();
+        return img.copy(lv->visualRect(lv->model()->index(row, 0)));
+    };
+    EXPECT_EQ(shot(0), shot(1)) << "the same texts look the same";
+    const QImage before = shot(1);
+    list.Item(1).Find(QStringLiteral("delay")).SetText(QStringLiteral("250"));
+    EXPECT_NE(shot(1), before) << "the new text is painted";
+    EXPECT_NE(shot(0), shot(1));
+    const QImage withText = shot(1);
+    list.Item(1).Find(QStringLiteral("key")).SetBkImage(QStringLiteral("res='skins/lock.png' dest='0,0,30,30'"));
+    EXPECT_NE(shot(1), withText) << "the label's image is painted";
+    list.Item(1).Find(QStringLiteral("key")).SetVisible(false);
+    EXPECT_EQ(list.Item(1).Find(QStringLiteral("key")).IsVisible(), false);
+
+    QWidget* taken = list.TakeRow(1);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(Control(taken).Find(QStringLiteral("delay")).ShownText(), QStringLiteral("250"));
+    ASSERT_EQ(list.AddRow(taken, 30), 2);
+    EXPECT_EQ(list.Item(2), Control(taken));
+    list.RemoveAll();
+    ProcessEvents();
+    EXPECT_TRUE(lv->findChildren<QLabel*>(QStringLiteral("delay")).isEmpty()) << "rows go with the list's rows";
+}
+
 // Text rows live in the list's model: a thousand rows make no widget, the lock image is drawn
 // into its own row only, and a row asked for as a control gets one that shows the same text.
 TEST_F(ToolkitTest, TextRowsAreModelRowsWithTheirImages) {
