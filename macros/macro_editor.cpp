@@ -120,6 +120,9 @@ void CMacroEditor::Init() {
         e->SetMaxChar(6);
     for (ui::Control* e : {&moveX_, &moveY_, &insertX_, &insertY_})
         e->SetMaxChar(5);
+    actionHint_ = C("macro_action_hint");
+    lockedHint_ = C("macro_locked_hint");
+    lockedHint_.SetVisible(false);
     options_[recorder_->DelayMode()].Select(true, false);
     ShowRecording(false);
     ShowAction(-1);
@@ -179,7 +182,18 @@ void CMacroEditor::Load(int g) {
         }
         loopEdit_.SetText(QString::number(copy_.loop));
     }
+    ShowEditable();
     RefreshList();
+}
+
+// What a record offers: nothing without one, and a locked one says why its list is empty.
+void CMacroEditor::ShowEditable() {
+    const MacroData* r = Record();
+    const bool editable = r && r->locked == 0;
+    lockedHint_.SetVisible(r && r->locked != 0);
+    for (const char* name : {"btn_macro_move_up", "btn_macro_move_down", "btn_macro_action_delete",
+                             "btn_macro_clear_all", "btn_insert_move", "btn_record", "edit_loop_time"})
+        C(name).SetEnabled(editable);
 }
 
 void CMacroEditor::Commit() {
@@ -298,6 +312,7 @@ void CMacroEditor::RefreshList(bool insertMode, int insertPosition) {
 }
 
 void CMacroEditor::ShowAction(int i) {
+    actionHint_.SetVisible(i < 0 || i >= copy_.count);
     if (i < 0 || i >= copy_.count) {
         keyEdit_.SetText(QString());
         delayEdit_.SetText(QString());

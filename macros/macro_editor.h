@@ -84,6 +84,7 @@ class CMacroEditor : public ILibraryEditor, public IRecorderHost {
     void TellHooksUnavailable() override;
 
     MacroData* Record() const;
+    void ShowEditable();
     void FillItem(int i, bool inPlace, bool lastMoveDown = false);
     static void SetIndent(ui::Control& row, const char* label, int indent);
     void SetLabel(ui::Control& row, const char* label, const QString& text, bool lookup, const char* image);
@@ -114,7 +115,7 @@ class CMacroEditor : public ILibraryEditor, public IRecorderHost {
 
     ui::Control list_, loopEdit_, defaultDelayEdit_, recordBtn_;
     ui::Control keyRow_, keyEdit_, mouseCombo_, delayRow_, delayEdit_, moveRow_, moveX_, moveY_;
-    ui::Control insertX_, insertY_;
+    ui::Control insertX_, insertY_, actionHint_, lockedHint_;
     ui::Control options_[3];
 };
 

@@ -332,6 +332,14 @@ TEST_F(MacroPageTest, LockedMacroShowsNothingAndIsNeverWritten) {
     Act::Click(C("btn_macro_clear_all"));
     ClickRecord();
     EXPECT_FALSE(C("btn_record").GetCheck());
+    EXPECT_TRUE(C("macro_locked_hint").IsVisible());
+    // The controls are disabled; the editor's own steps refuse all the same.
+    C("edit_loop_time").SetEnabled(true);
+    TypeAndLeave("edit_loop_time", QStringLiteral("9"));
+    Editor().InsertMove();
+    Editor().ClearAll();
+    Editor().Recorder().OnRecordClicked();
+    EXPECT_FALSE(Editor().Recorder().Recording());
     EXPECT_EQ(std::memcmp(&Record(kLocked), &before, sizeof before), 0);
     const MacroData stored = FileRecord(kLocked);
     EXPECT_EQ(std::memcmp(&stored, &before, sizeof before), 0);
