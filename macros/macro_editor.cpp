@@ -23,7 +23,6 @@ constexpr unsigned kKeyboardMessage = 0x500;
 constexpr unsigned kMouseMessage = 0x501;
 
 const char kMouseImage[] = "res='skins/mouse.png' dest='2,2,28,28'";
-const char kMouseImageInPlace[] = "res='skins/mouse.png' dest='10,4,32,36'";
 const char kKeyImage[] = "res='skins/keyboard_key_action.png' dest='5,6,35,24'";
 const char kDownImage[] = "res='skins/macro_key_down.png' dest='5,6,21,24'";
 const char kUpImage[] = "res='skins/macro_key_up.png' dest='5,6,21,24'";
@@ -239,7 +238,7 @@ void CMacroEditor::SetIndent(ui::Control& row, const char* label, int indent) {
         l->setIndent(indent);
 }
 
-void CMacroEditor::FillItem(int i, bool inPlace, bool lastMoveDown) {
+void CMacroEditor::FillItem(int i, bool lastMoveDown) {
     ui::Control row = list_.Item(i);
     const MacroAction& a = copy_.actions[i];
     const QString delay = QString::number(lastMoveDown ? 0 : a.delay);
@@ -247,7 +246,9 @@ void CMacroEditor::FillItem(int i, bool inPlace, bool lastMoveDown) {
     case 1:
     case 2: {
         const bool mouse = IsMouseCode(a.code);
-        const char* keyImage = mouse ? (inPlace ? kMouseImageInPlace : kMouseImage) : kKeyImage;
+        // Rows redrawn in place after a move show the same image as a refreshed list: this row
+        // skin is 30 high, where a taller placement would run out of the row.
+        const char* keyImage = mouse ? kMouseImage : kKeyImage;
         SetLabel(row, "key", KeyNameKey(a.code), true, keyImage);
         SetIndent(row, "key", mouse ? 30 : 39); // the text after the key's image
         SetLabel(row, "action", QString::fromLatin1(a.kind == 1 ? "key_down_action" : "key_up_action"), true,
@@ -297,7 +298,7 @@ void CMacroEditor::RefreshList(bool insertMode, int insertPosition) {
         list_.AddRow(row, kActionItemHeight);
     }
     for (int i = 0; i < list_.GetCount(); ++i)
-        FillItem(i, false);
+        FillItem(i);
     if (insertMode) {
         list_.SelectItem(insertPosition - 1);
         list_.SetTimer(kScrollTimer, 50);
@@ -351,8 +352,8 @@ void CMacroEditor::MoveUp() {
     const int a = list_.GetCurSel();
     if (a < 1 || !copy_.Swap(a, a - 1))
         return;
-    FillItem(a, true);
-    FillItem(a - 1, true);
+    FillItem(a);
+    FillItem(a - 1);
     list_.SelectItem(a - 1);
     Commit();
 }
@@ -361,8 +362,8 @@ void CMacroEditor::MoveDown() {
     const int a = list_.GetCurSel();
     if (a < 0 || a >= copy_.count - 1 || !copy_.Swap(a, a + 1))
         return;
-    FillItem(a, true);
-    FillItem(a + 1, true, a + 1 == copy_.count - 1);
+    FillItem(a);
+    FillItem(a + 1, a + 1 == copy_.count - 1);
     list_.SelectItem(a + 1);
     Commit();
 }

@@ -85,7 +85,8 @@ class CMacroEditor : public ILibraryEditor, public IRecorderHost {
 
     MacroData* Record() const;
     void ShowEditable();
-    void FillItem(int i, bool inPlace, bool lastMoveDown = false);
+    // Fills row i's labels; lastMoveDown shows delay 0 on the last row after a move down.
+    void FillItem(int i, bool lastMoveDown = false);
     static void SetIndent(ui::Control& row, const char* label, int indent);
     void SetLabel(ui::Control& row, const char* label, const QString& text, bool lookup, const char* image);
     void OnItemSelect(ui::TNotify& msg);

@@ -413,6 +413,25 @@ TEST_F(MacroPageTest, RecordingStopsIntoItsOwnMacroWhenTheSelectionGoes) {
     EXPECT_EQ(Record(kEmpty - 1).actionCount, 3);
 }
 
+// Closing the window during a recording keeps what was recorded, in its own macro.
+TEST_F(MacroPageTest, ClosingTheWindowDuringARecordingSavesIt) {
+    Select(kEmpty);
+    ClickRecord();
+    Hook(kKeyMsg, kVkA, 0);
+    Hook(kKeyMsg, kVkA, 1);
+    Hook(kKeyMsg, kVkB, 0);
+    wnd.reset();
+    test::Pump(5);
+    MacroData r{};
+    const std::string bytes = dir.ReadFile("Data/macro.bin");
+    ASSERT_EQ(bytes.size(), 6 * sizeof r);
+    std::memcpy(&r, bytes.data() + kEmpty * sizeof r, sizeof r);
+    EXPECT_EQ(r.actionCount, 3);
+    EXPECT_EQ(r.actions[2].code, 5);
+    std::memcpy(&r, bytes.data() + kFive * sizeof r, sizeof r);
+    EXPECT_EQ(r.actionCount, 5);
+}
+
 TEST_F(MacroPageTest, MissingHookModuleIsToldOnceAndNothingIsCalled) {
     // The window runs with the module of the build; this test makes the page load a missing one.
     wnd.reset();
@@ -458,6 +477,11 @@ TEST_F(MacroPageTest, Screenshots) {
     Select(kLocked);
     test::Pump(20);
     EXPECT_FALSE(Act::SaveScreenshot(wnd->GetWidget(), QStringLiteral("macro_page_locked")).isEmpty());
+    // Rows redrawn in place after a move.
+    Select(kMixed);
+    Act::Click(C("btn_macro_move_up"));
+    test::Pump(20);
+    EXPECT_FALSE(Act::SaveScreenshot(wnd->GetWidget(), QStringLiteral("macro_page_moved_up")).isEmpty());
 }
 
 class MacroPageWithMouseTest : public MacroPageTest {
