@@ -117,7 +117,7 @@ void AddUploadCommands(CLI::App& app) {
     trace->add_flag("--plain", *plain, "Show the reports before scrambling (the default)");
     trace->add_flag("--scrambled", *scrambled,
                     "Show the reports as sent, scrambled with the configuration's link key (reveals the key)");
-    trace->callback([pbin, ini, scrambled] { Trace(*pbin, *ini, *scrambled); });
+    trace->callback([pbin, ini, plain, scrambled] { Trace(*pbin, *ini, *scrambled); });
 
     auto* upload =
         app.add_subcommand("upload", "Upload a profile record to the mouse through the device module");
