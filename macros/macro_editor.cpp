@@ -1,5 +1,6 @@
 #include "macros/macro_editor.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -125,6 +126,37 @@ void CMacroEditor::Init() {
     options_[recorder_->DelayMode()].Select(true, false);
     ShowRecording(false);
     ShowAction(-1);
+    PrepareRows();
+}
+
+// The rows of a full list are built a few at a time while the program is idle, so that even
+// the first long macro shown needs no row built from the row skin.
+void CMacroEditor::PrepareRows() {
+    if (!rowContext_)
+        rowContext_ = std::make_unique<QObject>();
+    QTimer::singleShot(0, rowContext_.get(), [this] {
+        constexpr int kRowsPerTurn = 6;
+        for (int i = 0; i < kRowsPerTurn && BuiltRows() < kMaxMacroActions; ++i) {
+            QWidget* row = ui::LoadSkin(QStringLiteral("macrolistitem.xml"));
+            if (!row)
+                return;
+            // Placed on the list once (parented and styled there), then kept aside.
+            const int at = list_.AddRow(row, kActionItemHeight);
+            if (QWidget* kept = at >= 0 ? list_.TakeRow(at) : nullptr)
+                spareRows_.emplace_back(kept);
+            else
+                return; // not a painted row: nothing to keep
+        }
+        if (BuiltRows() < kMaxMacroActions)
+            PrepareRows();
+    });
+}
+
+int CMacroEditor::BuiltRows() const {
+    int n = list_.GetCount();
+    for (const QPointer<QWidget>& r : spareRows_)
+        n += r ? 1 : 0;
+    return n;
 }
 
 // ---- the record ----------------------------------------------------------------------------

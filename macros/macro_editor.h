@@ -85,6 +85,8 @@ class CMacroEditor : public ILibraryEditor, public IRecorderHost {
 
     MacroData* Record() const;
     void ShowEditable();
+    void PrepareRows();
+    int BuiltRows() const;
     // Fills row i's labels; lastMoveDown shows delay 0 on the last row after a move down.
     void FillItem(int i, bool lastMoveDown = false);
     static void SetIndent(ui::Control& row, const char* label, int indent);
@@ -113,6 +115,7 @@ class CMacroEditor : public ILibraryEditor, public IRecorderHost {
     // Rows of the action list taken out when a shorter list was shown, used again before new
     // ones are built from the row skin (they stay with the list's hidden rows).
     std::vector<QPointer<QWidget>> spareRows_;
+    std::unique_ptr<QObject> rowContext_; // the idle row building ends with the editor
 
     ui::Control list_, loopEdit_, defaultDelayEdit_, recordBtn_;
     ui::Control keyRow_, keyEdit_, mouseCombo_, delayRow_, delayEdit_, moveRow_, moveX_, moveY_;
