@@ -275,7 +275,8 @@ void CMainWnd::OpenDevice() {
 
     ConnectionHost host;
     host.currentProfile = [this] { return store_->currentProfile; };
-    host.saveProfiles = [this] { store_->SaveProfiles(); };
+    // The mouse changed a setting of the current profile: only that needs comparing.
+    host.saveProfiles = [this] { store_->SaveCurrentProfileEdits(); };
     host.postToWindow = [this](unsigned m, uintptr_t w, intptr_t l) { PostMessage(m, w, l); };
     host.hideWindow = [this] { HideToTray(); };
     host.messageBox = [](const char* title, const char* text) {

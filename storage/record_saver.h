@@ -6,6 +6,7 @@
 // new (SnapshotMirror below); the saver thread writes and flushes the file atomically. Requests
 // that arrive while a write runs replace each other, so they become one more write of the
 // newest contents. Flush() waits until everything requested so far is on disk.
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -62,6 +63,28 @@ template <class T> class SnapshotMirror {
         }
         source_ = std::move(source);
         copies_ = std::move(copies);
+        return copied;
+    }
+
+    // The same when only the records in `candidates` may have changed since the last update: the
+    // others are not even compared. Falls back to Update when records were added, removed or
+    // moved. Returns how many records were copied.
+    std::size_t UpdateOnly(const std::vector<std::unique_ptr<T>>& live, const std::vector<const T*>& candidates) {
+        bool samePlaces = live.size() == source_.size();
+        for (std::size_t i = 0; samePlaces && i < live.size(); ++i)
+            samePlaces = live[i].get() == source_[i];
+        if (!samePlaces)
+            return Update(live);
+        std::size_t copied = 0;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            const T* r = live[i].get();
+            if (std::find(candidates.begin(), candidates.end(), r) == candidates.end())
+                continue;
+            if (std::memcmp(copies_[i].get(), r, sizeof(T)) != 0) {
+                copies_[i] = std::make_shared<const T>(*r);
+                ++copied;
+            }
+        }
         return copied;
     }
 

@@ -226,6 +226,9 @@ bool RecordStore::SaveRecords(DataFile file, const std::vector<std::unique_ptr<T
     std::shared_ptr<SaveSnapshot> snapshot;
     SnapshotMirror<T>& mirror = saver_->Mirror<T>();
     const void* own = &list;
+    if (own == &profileList) {
+        wasCurrent_.assign(1, currentProfile);
+    }
     if (own == &profileList || own == &macroList || own == &gunList) {
         mirror.Update(list); // the store's own list: only what changed is copied
         snapshot = mirror.Snapshot();
@@ -341,6 +344,19 @@ bool RecordStore::SaveState(const AppState& state) const {
         return false;
     return WriteFileAtomically(FilePath(kStateFileName), &state, sizeof state);
 }
+bool RecordStore::SaveCurrentProfileEdits() const {
+    if (!saver_)
+        return SaveProfiles();
+    if (!Writable(DataFile::Profiles))
+        return false;
+    wasCurrent_.push_back(currentProfile);
+    saver_->profiles.UpdateOnly(profileList, wasCurrent_);
+    wasCurrent_.assign(1, currentProfile);
+    saver_->thread.Request(static_cast<int>(DataFile::Profiles), FilePath(kProfileFileName),
+                           saver_->profiles.Snapshot(), [dir = DataDir()] { return EnsureDirectory(dir); });
+    return true;
+}
+
 bool RecordStore::SaveProfiles(const ProfileList& list) const {
     return SaveRecords(DataFile::Profiles, list);
 }
@@ -356,13 +372,16 @@ bool RecordStore::SetCurrentIndex(int index) {
     if (!r)
         return false;
     appState.currentIndex = index;
+    wasCurrent_.push_back(currentProfile); // its edits may not be saved yet
     currentProfile = r;
+    wasCurrent_.push_back(r);
     return true;
 }
 
 void RecordStore::ValidateCurrentProfile() {
     if (!SetCurrentIndex(appState.currentIndex)) {
         appState.currentIndex = 0;
+        wasCurrent_.push_back(currentProfile);
         currentProfile = RecordByIndex(0, profileList);
     }
 }

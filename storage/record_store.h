@@ -129,6 +129,11 @@ class RecordStore {
     bool SaveMacros(const MacroList& list) const;
     bool SaveGuns() const { return SaveGuns(gunList); }
     bool SaveGuns(const GunList& list) const;
+    // profile.bin after edits made through the current profile only (the mouse's own buttons):
+    // compares just the records that have been current since the last save of profile.bin, so
+    // that the cost does not grow with the store. Records added, removed or moved meanwhile make
+    // it a full SaveProfiles(). Without a saver thread it is SaveProfiles().
+    bool SaveCurrentProfileEdits() const;
 
     // The files that exist but could not be read at load (in DataFile order); their saves fail.
     std::vector<DataFile> UnreadableFiles() const;
@@ -171,6 +176,8 @@ class RecordStore {
     std::string dataDir_; // empty: exeDir_ + "Data"
     int readError_[kDataFileCount] = {};
     std::unique_ptr<Saver> saver_;
+    // The records that have been current since profile.bin was last handed to the saver.
+    mutable std::vector<const ProfileData*> wasCurrent_;
 };
 
 } // namespace pl

@@ -141,8 +141,10 @@ void BM_MouseDpiChangeLongestBlock(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         const int stage = n++ % 4;
-        beat.Start();
+        // The command to the virtual mouse blocks this thread until the mouse answered; its
+        // event waits in the window's queue meanwhile, so the measurement starts after it.
         f.mouse.Command("dpi " + std::to_string(stage + 1));
+        beat.Start();
         test::WaitUntil([&] { return f.wnd->store().currentProfile->dpiStage == stage; }, 5000);
         test::Pump(20); // the popup is shown, the save handed over
         const double ms = beat.StopMs();

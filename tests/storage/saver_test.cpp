@@ -123,3 +123,40 @@ TEST(Saver, FailedWriteReachesTheHandlerAndUnreadableFilesAreRefused) {
     }
     EXPECT_EQ(ReadBytes(dir.Data("macro.bin")).size(), 856u);
 }
+
+// The mouse's own buttons change the current profile: the save compares only the records that
+// were current since the last save, yet an edit of a profile that was current before a switch
+// is still saved, and added or removed records make it a full save.
+TEST(Saver, CurrentProfileEditsCoverEveryProfileThatWasCurrent) {
+    TempDir dir;
+    pl::RecordStore store(dir.Exe());
+    for (int i = 0; i < 6; ++i)
+        store.profileList.push_back(std::make_unique<pl::ProfileData>());
+    store.ValidateCurrentProfile();
+    store.StartSaver();
+    ASSERT_TRUE(store.SaveProfiles());
+    store.profileList[0]->dpiStage = 1; // edited while current, not saved
+    ASSERT_TRUE(store.SetCurrentIndex(2));
+    store.profileList[2]->dpiStage = 3; // the mouse's DPI button
+    ASSERT_TRUE(store.SaveCurrentProfileEdits());
+    store.WaitForSaves();
+    EXPECT_EQ(ReadBytes(dir.Data("profile.bin")), Flat(store.profileList));
+
+    store.profileList.erase(store.profileList.begin() + 4);
+    store.profileList[2]->reportRate = 2;
+    ASSERT_TRUE(store.SaveCurrentProfileEdits());
+    store.WaitForSaves();
+    EXPECT_EQ(ReadBytes(dir.Data("profile.bin")), Flat(store.profileList));
+
+    // Nothing else is compared: an edit behind the store's back (not through the current
+    // profile) waits for the next full save.
+    store.profileList[5 - 1]->pointerSpeed = 9;
+    store.profileList[2]->dpiStage = 4;
+    ASSERT_TRUE(store.SaveCurrentProfileEdits());
+    store.WaitForSaves();
+    const auto partial = ReadBytes(dir.Data("profile.bin"));
+    EXPECT_NE(partial, Flat(store.profileList));
+    ASSERT_TRUE(store.SaveProfiles());
+    store.WaitForSaves();
+    EXPECT_EQ(ReadBytes(dir.Data("profile.bin")), Flat(store.profileList));
+}
