@@ -6,12 +6,14 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "fuzz/fuzz_support.h"
 #include "kestrun/hid_layout.h"
 #include "kestrun/virtual_backend.h"
+#include "platform/window_handle.h"
 
 namespace {
 
@@ -43,8 +45,8 @@ void HidrawParsers(const uint8_t* data, std::size_t size) {
 // A stand-in mouse: every connection gets the fuzz bytes as its answers, then the end.
 class StandInMouse {
   public:
-    StandInMouse() {
-        path_ = std::string(plfuzz::ScratchDir()) + "/mouse.sock";
+    explicit StandInMouse(const char* name) {
+        path_ = std::string(plfuzz::ScratchDir()) + "/" + name;
         listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -55,9 +57,12 @@ class StandInMouse {
     }
     const std::string& path() const { return path_; }
 
-    void Serve(const uint8_t* data, std::size_t size) {
+    // untilClosed: wait for the client to close each connection (the monitor's reader is done
+    // with the bytes once it has dropped the connection).
+    void Serve(const uint8_t* data, std::size_t size, bool untilClosed = false) {
         stop_ = false;
-        thread_ = std::thread([this, data, size] {
+        closed_ = 0;
+        thread_ = std::thread([this, data, size, untilClosed] {
             while (!stop_) {
                 pollfd p{listen_, POLLIN, 0};
                 if (::poll(&p, 1, 5) <= 0)
@@ -77,7 +82,15 @@ class StandInMouse {
                 char sink[256];
                 while (::recv(c, sink, sizeof sink, MSG_DONTWAIT) > 0) {
                 }
+                if (untilClosed) {
+                    for (int waited = 0; waited < 2000; waited += 5) {
+                        pollfd q{c, POLLIN, 0};
+                        if (::poll(&q, 1, 5) > 0 && ::recv(c, sink, sizeof sink, MSG_DONTWAIT) <= 0)
+                            break;
+                    }
+                }
                 ::close(c);
+                ++closed_;
             }
         });
     }
@@ -85,16 +98,41 @@ class StandInMouse {
         stop_ = true;
         thread_.join();
     }
+    int Closed() const { return closed_; }
 
   private:
     std::string path_;
     int listen_ = -1;
     std::atomic<bool> stop_{false};
+    std::atomic<int> closed_{0};
     std::thread thread_;
 };
 
+// The monitor channel: a hello answer, then plug and event messages, until the end.
+void VirtualEvents(const uint8_t* data, std::size_t size) {
+    static StandInMouse mouse("events.sock");
+    struct Posts {
+        std::atomic<int> events{0}, arrivals{0};
+    } posts;
+    PlWindowHandle wnd{&posts, [](void* context, unsigned msg, uintptr_t, intptr_t) {
+                           auto* p = static_cast<Posts*>(context);
+                           (msg == 1325 ? p->events : p->arrivals)++;
+                       }};
+    mouse.Serve(data, size, true);
+    {
+        kestrun::VirtualBackend backend(mouse.path());
+        backend.SetIds(0x1209, 0x0001);
+        backend.StartMonitor(&wnd, 1325, 1326);
+        // Until the monitor has read the bytes and dropped the connection.
+        for (int waited = 0; waited < 3000 && mouse.Closed() == 0; ++waited)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        backend.StopMonitor();
+    }
+    mouse.Stop();
+}
+
 void VirtualAnswers(const uint8_t* data, std::size_t size) {
-    static StandInMouse mouse;
+    static StandInMouse mouse("answers.sock");
     mouse.Serve(data, size);
     {
         kestrun::VirtualBackend backend(mouse.path());
@@ -118,13 +156,20 @@ void VirtualAnswers(const uint8_t* data, std::size_t size) {
 
 } // namespace
 
-// Byte 0 bit 0 chooses the backend.
+// Byte 0 chooses: the hidraw parsers, the virtual backend's answers, or its monitor's events.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    if (data[0] & 1)
-        VirtualAnswers(data + 1, size - 1);
-    else
+    switch (data[0] % 3) {
+    case 0:
         HidrawParsers(data + 1, size - 1);
+        break;
+    case 1:
+        VirtualAnswers(data + 1, size - 1);
+        break;
+    default:
+        VirtualEvents(data + 1, size - 1);
+        break;
+    }
     return 0;
 }

@@ -78,6 +78,7 @@ SEEDS = {
         "event_id": bytes([0]) + b"\0" + report(0xE5, 0x05, 0x00, 0x02),
         "answer": bytes([0]) + b"\0" + report(0x80, 1, 2),
         "hid_id": bytes([0]) + b"0003:00001209:00000001",
+        "events": bytes([2]) + b"h\0\1" + b"P\1" + b"E\x07\x00\x00\x03" + b"E\x05\x00\x00\x02" + b"P\0",
         "virtual": bytes([1]) + b"h\0\1" + b"g\1" + report(0x80, 1, 2) + b"s\1" + b"g\1" + report(0x8b, 0, 0, 0x40)
         + b"h\0\1" + b"w\1" + b"w\0",
     },
