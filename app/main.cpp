@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/startup_files.h"
 #include "app/startup_report.h"
+#include "buttons/button_page.h"
 #include "device/connection.h"
 #include "platform/debug_output.h"
 #include "storage/paths.h"
@@ -62,9 +63,13 @@ int main(int argc, char** argv) {
     pl::CMainWnd mainWnd(options);
     wnd = &mainWnd;
     mainWnd.PreloadIcon();
-    // The files were read while the application was made; the first control waits for the fonts.
-    mainWnd.UseFiles(files.Take());
+    // The first control waits for the fonts. While the files are still being read, the widgets
+    // of the window and of the page shown first are made; they get their texts when the window
+    // takes them, once the language is there.
     fonts.Wait();
+    pl::ui::PrebuildSkin(mainWnd.GetSkinFile());
+    pl::ui::PrebuildSkin(pl::CButtonPage::kSkinFile);
+    mainWnd.UseFiles(files.Take());
     if (!mainWnd.Create(nullptr, QString(), pl::ui::kWindowNormal)) {
         std::fprintf(stderr, "pointlark: the main skin %sres/main.xml cannot be loaded\n", exeDir.c_str());
         instance.StopWatching();

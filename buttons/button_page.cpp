@@ -92,7 +92,7 @@ void CButtonPage::Init() {
     if (QWidget* parent = container.widget()) {
         if (QWidget* placeholder = parent->findChild<QWidget*>(QStringLiteral("button_page_label")))
             placeholder->hide();
-        if (QWidget* root = ui::LoadSkin(QStringLiteral("buttonpage.xml"), parent)) {
+        if (QWidget* root = ui::LoadSkin(kSkinFile, parent)) {
             root->setGeometry(QRect(QPoint(0, 0), parent->size()));
             root->show();
             root_ = root;

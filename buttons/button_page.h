@@ -31,6 +31,9 @@ class CButtonPage : public ui::Page {
         // The program's message box (title key, text key), owned by the main window.
         std::function<int(const QString& titleKey, const QString& textKey)> messageBox;
     };
+    // The page's skin: the office set, the set options and the plain picture.
+    static inline const QString kSkinFile = QStringLiteral("buttonpage.xml");
+
     explicit CButtonPage(Host host);
     ~CButtonPage() override;
 

@@ -477,14 +477,27 @@ QString ResourcePath(const QString& relative) {
     return g_resDir + QLatin1Char('/') + relative;
 }
 
-QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
-    // Skin names are plain relative names inside res/; anything climbing out is refused.
-    const QString clean = QDir::cleanPath(file);
+namespace {
+
+// Skins built ahead by PrebuildSkin, by path, not yet taken by LoadSkin.
+std::map<QString, QWidget*>& Prebuilt() {
+    static std::map<QString, QWidget*> pool;
+    return pool;
+}
+
+// Skin names are plain relative names inside res/; anything climbing out is refused.
+bool CleanSkinName(const QString& file, QString& clean, QString* error) {
+    clean = QDir::cleanPath(file);
     if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean.startsWith(QLatin1String(".."))) {
         if (error)
             *error = QStringLiteral("not a skin name: %1").arg(file);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// The skin's widgets as the designer loader makes them, not yet wired.
+QWidget* BuildSkin(const QString& clean, QWidget* parent, QString* error) {
     // One loader for the process and the file's bytes kept after the first read: list rows load
     // the same small skin many times.
     static SkinLoader* loader = NewSkinLoader();
@@ -510,6 +523,36 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
         cache.erase(path);
         return nullptr;
     }
+    return root;
+}
+
+} // namespace
+
+void PrebuildSkin(const QString& file) {
+    QString clean;
+    if (!CleanSkinName(file, clean, nullptr))
+        return;
+    QWidget*& slot = Prebuilt()[ResourcePath(clean)];
+    if (!slot)
+        slot = BuildSkin(clean, nullptr, nullptr);
+}
+
+QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
+    QString clean;
+    if (!CleanSkinName(file, clean, error))
+        return nullptr;
+    QWidget* root = nullptr;
+    auto& pool = Prebuilt();
+    if (auto it = pool.find(ResourcePath(clean)); it != pool.end()) {
+        root = it->second;
+        pool.erase(it);
+        if (root && parent)
+            root->setParent(parent);
+    }
+    if (!root)
+        root = BuildSkin(clean, parent, error);
+    if (!root)
+        return nullptr;
     WireControls(root);
     return root;
 }

@@ -26,6 +26,10 @@ QString ResourcePath(const QString& relative); // resDir + "/" + relative
 // are wired to the notification pump. nullptr (and error) when the file is missing or invalid.
 // A skin file is read once per process and kept in memory (rows load the same skin many times).
 QWidget* LoadSkin(const QString& file, QWidget* parent = nullptr, QString* error = nullptr);
+// Builds a skin's widgets ahead of its LoadSkin, while the program waits for something else (as
+// start-up waits for its files): the next LoadSkin of that file takes them, moves them into its
+// parent and wires them (texts, notifications) then. Needs no language file; one copy per file.
+void PrebuildSkin(const QString& file);
 
 // Loads an image file. Formats Qt reads itself (PNG, BMP, PPM, XPM, ...) are read by name
 // first, without asking every image plugin whether it knows the content (which loads them all);

@@ -667,6 +667,39 @@ TEST_F(ToolkitTest, NonModalCloseDestroysAfterTheHandler) {
     delete dlg;
 }
 
+TEST_F(ToolkitTest, PrebuiltSkinIsTakenOnceAndWiredWhenLoaded) {
+    const auto widgets = [] { return QApplication::allWidgets().size(); };
+    const auto before = widgets();
+    PrebuildSkin(QStringLiteral("probe.xml"));
+    const auto skinSize = widgets() - before;
+    ASSERT_GT(skinSize, 10);
+    // The language arrives after the widgets were made; they show it once loaded.
+    QFile f(ExeDir() + QStringLiteral("other.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<language name="Test"><text key="ok_text">Gut</text></language>)");
+    f.close();
+    ASSERT_TRUE(LoadLanguage(f.fileName()));
+
+    QWidget* root = LoadSkin(QStringLiteral("probe.xml"), wnd.GetWidget());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(widgets(), before + skinSize) << "the prebuilt widgets are the ones loaded";
+    EXPECT_EQ(root->parentWidget(), wnd.GetWidget());
+    root->show();
+    Control label(root->findChild<QWidget*>(QStringLiteral("label_key")));
+    EXPECT_EQ(label.ShownText(), QStringLiteral("Gut"));
+    EXPECT_EQ(label.GetText(), QStringLiteral("ok_text"));
+    wnd.seen.clear();
+    Click(root->findChild<QWidget*>(QStringLiteral("click_btn")));
+    EXPECT_EQ(wnd.Count("click", "click_btn"), 1) << "wired to the window it went into";
+
+    // The copy is taken: the next load builds anew.
+    QWidget* second = LoadSkin(QStringLiteral("probe.xml"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(widgets(), before + 2 * skinSize);
+    delete second;
+    delete root;
+}
+
 TEST_F(ToolkitTest, MissingSkinFailsCleanly) {
     ProbeWnd dlg;
     dlg.skin = QStringLiteral("no_such_skin.xml");
