@@ -92,7 +92,9 @@ struct Fixture {
         wnd = std::make_unique<CMainWnd>(w);
         wnd->Create(nullptr, QString(), ui::kWindowNormal);
         wnd->ShowWindow(true);
-        test::Pump(100);
+        // The pages build their rows while the program is idle after start-up: let that end,
+        // so that only the reactions measured below fall into the heartbeat.
+        test::Pump(3000);
         wnd->store().WaitForSaves();
     }
     ~Fixture() {
