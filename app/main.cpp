@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
     // of the window and of the page shown first are made; they get their texts when the window
     // takes them, once the language is there.
     fonts.Wait();
-    pl::ui::PrebuildSkin(mainWnd.GetSkinFile());
-    pl::ui::PrebuildSkin(pl::CButtonPage::kSkinFile);
+    pl::CButtonPage::Prebuild(pl::ui::PrebuildSkin(mainWnd.GetSkinFile()));
     mainWnd.UseFiles(files.Take());
     if (!mainWnd.Create(nullptr, QString(), pl::ui::kWindowNormal)) {
         std::fprintf(stderr, "pointlark: the main skin %sres/main.xml cannot be loaded\n", exeDir.c_str());

@@ -109,6 +109,11 @@ void CButtonPage::Init() {
     ApplyPicture();
 }
 
+void CButtonPage::Prebuild(QWidget* mainSkin) {
+    if (QWidget* container = mainSkin ? mainSkin->findChild<QWidget*>(QStringLiteral("button_page")) : nullptr)
+        ui::PrebuildSkin(kSkinFile, container);
+}
+
 void CButtonPage::LookUpSlots(int first) {
     for (int i = first; i < first + kSetSize; ++i)
         labels_[i] = FindControl(QStringLiteral("button%1_btn").arg(i + 1));

@@ -33,6 +33,9 @@ class CButtonPage : public ui::Page {
     };
     // The page's skin: the office set, the set options and the plain picture.
     static inline const QString kSkinFile = QStringLiteral("buttonpage.xml");
+    // Makes the page's widgets ahead (ui::PrebuildSkin) in their container of the main window's
+    // skin, itself made ahead; Init takes them there.
+    static void Prebuild(QWidget* mainSkin);
 
     explicit CButtonPage(Host host);
     ~CButtonPage() override;

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QImageReader>
 #include <QtGui/QPaintEvent>
@@ -479,9 +480,10 @@ QString ResourcePath(const QString& relative) {
 
 namespace {
 
-// Skins built ahead by PrebuildSkin, by path, not yet taken by LoadSkin.
-std::map<QString, QWidget*>& Prebuilt() {
-    static std::map<QString, QWidget*> pool;
+// Skins built ahead by PrebuildSkin, by path, not yet taken by LoadSkin (a copy whose parent
+// went meanwhile is gone with it).
+std::map<QString, QPointer<QWidget>>& Prebuilt() {
+    static std::map<QString, QPointer<QWidget>> pool;
     return pool;
 }
 
@@ -528,13 +530,14 @@ QWidget* BuildSkin(const QString& clean, QWidget* parent, QString* error) {
 
 } // namespace
 
-void PrebuildSkin(const QString& file) {
+QWidget* PrebuildSkin(const QString& file, QWidget* parent) {
     QString clean;
     if (!CleanSkinName(file, clean, nullptr))
-        return;
-    QWidget*& slot = Prebuilt()[ResourcePath(clean)];
+        return nullptr;
+    QPointer<QWidget>& slot = Prebuilt()[ResourcePath(clean)];
     if (!slot)
-        slot = BuildSkin(clean, nullptr, nullptr);
+        slot = BuildSkin(clean, parent, nullptr);
+    return slot;
 }
 
 QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
@@ -546,7 +549,8 @@ QWidget* LoadSkin(const QString& file, QWidget* parent, QString* error) {
     if (auto it = pool.find(ResourcePath(clean)); it != pool.end()) {
         root = it->second;
         pool.erase(it);
-        if (root && parent)
+        // Built where it goes, it stays there (moving made widgets costs a style pass each).
+        if (root && root->parentWidget() != parent)
             root->setParent(parent);
     }
     if (!root)

@@ -28,8 +28,9 @@ QString ResourcePath(const QString& relative); // resDir + "/" + relative
 QWidget* LoadSkin(const QString& file, QWidget* parent = nullptr, QString* error = nullptr);
 // Builds a skin's widgets ahead of its LoadSkin, while the program waits for something else (as
 // start-up waits for its files): the next LoadSkin of that file takes them, moves them into its
-// parent and wires them (texts, notifications) then. Needs no language file; one copy per file.
-void PrebuildSkin(const QString& file);
+// parent unless they were built there, and wires them (texts, notifications) then. Needs no
+// language file; one copy per file. Returns the copy's root (nullptr when the skin cannot load).
+QWidget* PrebuildSkin(const QString& file, QWidget* parent = nullptr);
 
 // Loads an image file. Formats Qt reads itself (PNG, BMP, PPM, XPM, ...) are read by name
 // first, without asking every image plugin whether it knows the content (which loads them all);
