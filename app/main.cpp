@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     pl::DebugOutput("ilen = %d\r\n", static_cast<int>(args.join(QLatin1Char(' ')).size()));
 
     pl::ui::InitToolkit({QString::fromStdString(exeDir + "res"), true});
+    pl::CButtonPage::DecodePictureEarly();
 
     pl::CMainWnd::Options options;
     options.exeDirectory = exeDir;

@@ -54,22 +54,38 @@ CButtonPage::CButtonPage(Host host) : ui::Page(QStringLiteral("ButtonPage")), ho
     On(QString::fromLatin1(ui::notify::kSelectChanged), [this](ui::TNotify& n) { OnSelectChanged(n); });
     On(QString::fromLatin1(ui::notify::kMouseEnter), [this](ui::TNotify& n) { OnMouseEnter(n); });
     On(QString::fromLatin1(ui::notify::kMouseLeave), [this](ui::TNotify& n) { OnMouseLeave(n); });
-    pictureThread_ = std::thread([this, path = ui::ResourcePath(PictureFile(0))] {
-        ui::LoadImageFile(path, picture_);
-        pictureReady_ = true;
-    });
+    picture_ = std::move(EarlyPicture());
+    pictureStartedEarly_ = picture_ != nullptr;
+    if (!picture_)
+        picture_ = std::make_unique<PictureDecode>(ui::ResourcePath(PictureFile(0)));
 }
 
-CButtonPage::~CButtonPage() {
-    if (pictureThread_.joinable())
-        pictureThread_.join();
+CButtonPage::~CButtonPage() = default;
+
+CButtonPage::PictureDecode::PictureDecode(const QString& path)
+    : thread([this, path] {
+          // In the pixel format a pixmap keeps, so that making one on the interface thread
+          // converts nothing.
+          if (ui::LoadImageFile(path, image) && image.hasAlphaChannel())
+              image.convertTo(QImage::Format_ARGB32_Premultiplied);
+          ready = true;
+      }) {}
+
+CButtonPage::PictureDecode::~PictureDecode() {
+    if (thread.joinable())
+        thread.join();
 }
 
-void CButtonPage::ApplyPicture() {
+std::unique_ptr<CButtonPage::PictureDecode>& CButtonPage::EarlyPicture() {
+    static std::unique_ptr<PictureDecode> early;
+    return early;
+}
+
+void CButtonPage::ApplyPicture(bool wait) {
     auto* label = pictures_[0].as<QLabel>();
     if (!label)
         return;
-    if (!pictureReady_) {
+    if (!picture_->ready && !wait) {
         // Still decoding: look again on the next turn of the event loop (unless the page is gone).
         QTimer::singleShot(1, label, [this, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.lock())
@@ -77,13 +93,13 @@ void CButtonPage::ApplyPicture() {
         });
         return;
     }
-    if (pictureThread_.joinable())
-        pictureThread_.join();
-    QPixmap pm = QPixmap::fromImage(std::move(picture_));
+    if (picture_->thread.joinable())
+        picture_->thread.join();
+    QPixmap pm = QPixmap::fromImage(std::move(picture_->image));
     // The pictures are drawn at twice their size: crisp on dense screens.
     label->setScaledContents(true);
     label->setPixmap(pm);
-    picture_ = QImage();
+    picture_->image = QImage();
 }
 
 void CButtonPage::Init() {
@@ -105,13 +121,21 @@ void CButtonPage::Init() {
     officeRight_ = FindControl(QStringLiteral("office_mode_right"));
     pictures_[0] = FindControl(QStringLiteral("control_button_pic_0"));
     // The plain picture when its thread has it; the game set and the highlights when they are
-    // first shown (start-up builds only what the first frame shows).
-    ApplyPicture();
+    // first shown (start-up builds only what the first frame shows). A decode started early at
+    // start-up is waited for (it has had the whole start-up to finish): the first frame shows
+    // the mouse.
+    ApplyPicture(pictureStartedEarly_);
 }
 
 void CButtonPage::Prebuild(QWidget* mainSkin) {
-    if (QWidget* container = mainSkin ? mainSkin->findChild<QWidget*>(QStringLiteral("button_page")) : nullptr)
+    if (QWidget* container =
+            mainSkin ? mainSkin->findChild<QWidget*>(QStringLiteral("button_page")) : nullptr)
         ui::PrebuildSkin(kSkinFile, container);
+}
+
+void CButtonPage::DecodePictureEarly() {
+    if (!EarlyPicture())
+        EarlyPicture() = std::make_unique<PictureDecode>(ui::ResourcePath(PictureFile(0)));
 }
 
 void CButtonPage::LookUpSlots(int first) {

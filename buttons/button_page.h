@@ -36,6 +36,9 @@ class CButtonPage : public ui::Page {
     // Makes the page's widgets ahead (ui::PrebuildSkin) in their container of the main window's
     // skin, itself made ahead; Init takes them there.
     static void Prebuild(QWidget* mainSkin);
+    // Starts decoding the plain mouse picture on a thread, for the first page made (start-up,
+    // once the toolkit knows its res directory).
+    static void DecodePictureEarly();
 
     explicit CButtonPage(Host host);
     ~CButtonPage() override;
@@ -62,9 +65,9 @@ class CButtonPage : public ui::Page {
     void OnMouseEnter(ui::TNotify& msg);
     void OnMouseLeave(ui::TNotify& msg);
     int SlotOfSender(const QString& sender) const;
-    void ShowHighlight(int picture); // 0: the plain picture
-    void ApplyPicture();             // the plain picture, once decoded
-    void LookUpSlots(int first);     // the labels of one set
+    void ShowHighlight(int picture);      // 0: the plain picture
+    void ApplyPicture(bool wait = false); // the plain picture, once decoded (or waited for)
+    void LookUpSlots(int first);          // the labels of one set
     // Moves the widgets of a part skin into the page (the game set, the highlights).
     bool LoadPart(const QString& file);
     void EnsureGameSet();
@@ -82,10 +85,18 @@ class CButtonPage : public ui::Page {
     QPointer<QWidget> root_;
     bool gameBuilt_ = false;
     bool highlightsBuilt_ = false;
-    // The plain picture is decoded on a thread while the window is built.
-    std::thread pictureThread_;
-    std::atomic<bool> pictureReady_{false};
-    QImage picture_;
+    // The plain picture, decoded on a thread while the window is built (at start-up from right
+    // after the toolkit's start, so it is there for the first frame).
+    struct PictureDecode {
+        std::atomic<bool> ready{false};
+        QImage image;
+        std::thread thread; // last: it starts once the others are made
+        explicit PictureDecode(const QString& path);
+        ~PictureDecode();
+    };
+    static std::unique_ptr<PictureDecode>& EarlyPicture(); // by DecodePictureEarly, for the first page
+    std::unique_ptr<PictureDecode> picture_;
+    bool pictureStartedEarly_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

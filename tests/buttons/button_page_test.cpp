@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -170,6 +171,23 @@ TEST_F(ButtonPageTest, HoverShowsTheHighlightOfThePhysicalButton) {
     Unhover(slot20);
     EXPECT_TRUE(C(QStringLiteral("control_button_pic_0")).IsVisible());
     EXPECT_FALSE(C(QStringLiteral("control_button_pic_5")).IsVisible());
+}
+
+TEST_F(ButtonPageTest, PictureDecodedEarlyIsThereBeforeTheFirstFrame) {
+    // As at start-up: the decode starts right after the toolkit, the window is made later.
+    ui::InitToolkit({QString::fromStdString(dir.file("res")), true});
+    CButtonPage::DecodePictureEarly();
+    CMainWnd::Options o;
+    o.exeDirectory = dir.path();
+    o.pointer = &pointer;
+    o.quitOnDestroy = false;
+    wnd = std::make_unique<CMainWnd>(o);
+    ASSERT_TRUE(wnd->Create(nullptr, QString(), ui::kWindowNormal));
+    // No turn of the event loop yet: what the first frame would draw.
+    auto* picture = C(QStringLiteral("control_button_pic_0")).as<QLabel>();
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->pixmap().size(), QSize(440, 680)) << "drawn at half its size";
 }
 
 TEST_F(ButtonPageTest, MenuOpensUnderTheLabelOrAboveItNearTheBottomOfTheScreen) {
