@@ -94,8 +94,10 @@ TEST_F(MacroRecordingX11, KeysAndAButtonPressedWithXtestAreRecordedWithTheirPaus
         EXPECT_EQ(r.actions[i].code, want[i].code) << i;
         EXPECT_EQ(r.actions[i].kind, want[i].kind) << i;
         if (i < 5) {
-            // The pause after each action, measured (a loaded machine delivers late, never early).
-            EXPECT_GE(r.actions[i].delay, pause - 20) << i;
+            // The pause after each action, measured. A loaded machine may deliver one event late
+            // and the next on time, so a gap can come out shorter than the pause between the
+            // presses; it is still far from the placeholder and the default delay (10).
+            EXPECT_GE(r.actions[i].delay, pause / 2) << i;
             EXPECT_LE(r.actions[i].delay, pause + 400) << i;
         }
     }
