@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/module_loader.h"
+
 namespace pl {
 
 DeviceLibrary::~DeviceLibrary() {
@@ -26,16 +28,9 @@ void DeviceLibrary::Unload() {
 bool DeviceLibrary::Load(const std::string& absolutePath) {
     Unload();
     loadError_.clear();
-    if (absolutePath.empty() || absolutePath[0] != '/') {
-        loadError_ = "not an absolute path: " + absolutePath;
+    void* h = OpenModuleByAbsolutePath(absolutePath, &loadError_);
+    if (h == nullptr)
         return false;
-    }
-    void* h = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) {
-        const char* err = dlerror();
-        loadError_ = err ? err : absolutePath;
-        return false;
-    }
     EntryPoints fn;
     std::vector<std::string> missing;
     auto resolve = [&](auto& slot, const char* name, bool required) {

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/input_feed.h"
+#include "platform/module_loader.h"
 
 namespace pl {
 
@@ -41,16 +42,9 @@ bool HookLibrary::Load(const std::string& programDirectory) {
 bool HookLibrary::LoadFile(const std::string& absolutePath) {
     Unload();
     loadError_.clear();
-    if (absolutePath.empty() || absolutePath[0] != '/') {
-        loadError_ = "not an absolute path: " + absolutePath;
+    void* h = OpenModuleByAbsolutePath(absolutePath, &loadError_);
+    if (h == nullptr)
         return false;
-    }
-    void* h = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) {
-        const char* err = dlerror();
-        loadError_ = err ? err : absolutePath;
-        return false;
-    }
     EntryPoints fn;
     const char* missing = nullptr;
     auto resolve = [&](auto& slot, const char* name) {
