@@ -84,7 +84,7 @@ int MessageFor(ui::WindowImplBase* owner, const QString& titleKey, const QString
         "no_connect_device_text", "no_name_text", "same_macro_text", "same_macro_dir_text",
         "one_left_click_text", "name_too_long_text", "file_read_error_text", "file_write_error_text",
         "macro_file_short_text", "macro_folder_file_empty_text", "gun_file_short_text",
-        "gun_folder_file_empty_text", "gun_locked_text", "library_save_failed_text",
+        "gun_folder_file_empty_text", "library_save_failed_text",
     };
     for (const char* key : kNotices) {
         if (textKey == QLatin1String(key)) {
